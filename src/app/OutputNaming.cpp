@@ -1,0 +1,64 @@
+#include "OutputNaming.h"
+
+#include <sys/stat.h>
+
+#include "app/Settings.h"
+#include "platform/FileSystem.h"
+#include "platform/Paths.h"
+
+namespace reelsmith::app {
+namespace {
+
+// True when the name is taken by anything but a folder. A dangling link
+// counts too: writing through it would create a file somewhere else.
+bool NameTakenByFile(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0) return !S_ISDIR(info.st_mode);
+  return lstat(path.c_str(), &info) == 0;
+}
+
+std::string UsableOutputFolder(const std::string& settingsIniPath, TUserPrompt& prompt) {
+  std::string folder = ReadSetting(settingsIniPath, settings::kOutputDir);
+  if (platform::DirectoryExists(folder) || platform::ForceDirectories(folder)) return folder;
+  const std::string fallback = platform::DefaultOutputFolder();
+  prompt.ShowMessage(kWarningCaption, "Cannot create output directory:" + folder +
+                                          ".It will create default directory " + fallback + "!");
+  platform::ForceDirectories(fallback);
+  WriteSetting(settingsIniPath, settings::kOutputDir, fallback);
+  return fallback;
+}
+
+std::string WritableOrFallback(const std::string& settingsIniPath, const FolderSetting& setting) {
+  std::string folder = ReadSetting(settingsIniPath, setting);
+  if (platform::IsDirectoryWritable(folder)) return folder;
+  folder = platform::UserFallbackOutputFolder();
+  WriteSetting(settingsIniPath, setting, folder);
+  return folder;
+}
+
+}  // namespace
+
+std::string SourceBaseName(const std::string& sourcePath) {
+  const std::size_t slash = sourcePath.rfind(platform::kPathSeparator);
+  std::string name = slash == std::string::npos ? sourcePath : sourcePath.substr(slash + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.erase(dot);
+  return name;
+}
+
+std::string MakeOutputFileName(const std::string& settingsIniPath, const std::string& sourcePath,
+                               const std::string& ext, TUserPrompt& prompt) {
+  const std::string stem =
+      platform::WithTrailingSeparator(UsableOutputFolder(settingsIniPath, prompt)) + SourceBaseName(sourcePath);
+  std::string candidate = stem + "_(new)" + ext;
+  for (unsigned n = 1; NameTakenByFile(candidate); ++n) candidate = stem + "_(new_" + std::to_string(n) + ")" + ext;
+  return candidate;
+}
+
+std::string CheckOutputFoldersOnShow(const std::string& settingsIniPath) {
+  std::string output = WritableOrFallback(settingsIniPath, settings::kOutputDir);
+  WritableOrFallback(settingsIniPath, settings::kSnapOutputDir);
+  return output;
+}
+
+}  // namespace reelsmith::app

@@ -1,0 +1,54 @@
+// reelsmith-cli: the command-line front end over the same core as the
+// desktop program.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/GlobalUnit.h"
+#include "app/ProfileFileInstaller.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: reelsmith-cli [--help | --version]\n"
+    "\n"
+    "Reelsmith converts video and audio files for devices and common formats.\n"
+    "\n"
+    "Options:\n"
+    "  --help      show this text\n"
+    "  --version   show the program version\n"
+    "\n"
+    "Settings and profiles live in $REELSMITH_DATA_DIR, else\n"
+    "$XDG_CONFIG_HOME/reelsmith/ (default ~/.config/reelsmith/).\n";
+
+// The start-up steps shared by every command: the global object and the
+// profile file in the data folder.
+std::unique_ptr<reelsmith::app::TGlobalObject> StartUp() {
+  auto global = reelsmith::app::CreateGlobalObject();
+  using reelsmith::app::ProfileInstallResult;
+  const ProfileInstallResult installed =
+      reelsmith::app::InstallProfileFile(reelsmith::app::ShippedProfileFilePath(), global->ProfileIniPath());
+  if (installed == ProfileInstallResult::NoShippedCopy)
+    std::fprintf(stderr, "warning: the program's profile file was not found; profiles use their defaults\n");
+  else if (installed == ProfileInstallResult::CopyFailed)
+    std::fprintf(stderr, "warning: cannot write %s\n", global->ProfileIniPath().c_str());
+  return global;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string command = argc > 1 ? argv[1] : "--help";
+  if (command == "--help" || command == "-h") {
+    auto global = StartUp();
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (command == "--version") {
+    auto global = StartUp();
+    std::printf("%s%s\n", global->ProductTitle().c_str(), global->GetFileVersionText().c_str());
+    return 0;
+  }
+  std::fprintf(stderr, "reelsmith-cli: unknown command '%s'\n%s", command.c_str(), kUsage);
+  return 2;
+}

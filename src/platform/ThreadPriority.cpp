@@ -1,0 +1,40 @@
+#include "ThreadPriority.h"
+
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace reelsmith::platform {
+namespace {
+
+int NiceValueFor(ThreadPriority priority) {
+  switch (priority) {
+    case ThreadPriority::Lower: return 5;
+    case ThreadPriority::Lowest: return 10;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+bool SetCurrentThreadPriority(ThreadPriority priority) {
+  const auto thread = static_cast<pid_t>(syscall(SYS_gettid));
+  sched_param param {};
+  param.sched_priority = 0;
+  const int policy = priority == ThreadPriority::Idle ? SCHED_IDLE : SCHED_OTHER;
+  if (sched_setscheduler(thread, policy, &param) != 0) return false;
+  if (priority == ThreadPriority::Idle) return true;
+  return setpriority(PRIO_PROCESS, static_cast<id_t>(thread), NiceValueFor(priority)) == 0;
+}
+
+ThreadPriority ThreadPriorityFromSetting(int value) {
+  switch (value) {
+    case 0: return ThreadPriority::Idle;
+    case 2: return ThreadPriority::Lower;
+    case 3: return ThreadPriority::Lowest;
+    default: return ThreadPriority::Normal;
+  }
+}
+
+}  // namespace reelsmith::platform

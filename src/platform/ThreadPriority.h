@@ -1,0 +1,24 @@
+// Scheduling priority of worker threads.
+#pragma once
+
+namespace reelsmith::platform {
+
+// The four priorities a conversion run can ask for (the "priority" setting's
+// values 0..3). On Linux they map to:
+//   Idle   -> SCHED_IDLE (runs only when nothing else wants the core)
+//   Normal -> SCHED_OTHER, nice 0
+//   Lower  -> SCHED_OTHER, nice 5
+//   Lowest -> SCHED_OTHER, nice 10
+// Linux keeps a nice value per thread, so the change affects the calling
+// thread only.
+enum class ThreadPriority { Idle = 0, Normal = 1, Lower = 2, Lowest = 3 };
+
+// Applies the priority to the calling thread. Returns false when the system
+// refused (an unprivileged thread cannot lower its nice value again once it
+// was raised); the thread then keeps running at its previous priority.
+bool SetCurrentThreadPriority(ThreadPriority priority);
+
+// The setting's integer (0..3) as a priority; other values give Normal.
+ThreadPriority ThreadPriorityFromSetting(int value);
+
+}  // namespace reelsmith::platform

@@ -1,0 +1,40 @@
+// A main-thread dispatcher for tests: the thread that creates it is the main
+// thread; other threads queue calls that it runs in RunPending (or while
+// it pumps). Installs itself for its lifetime.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "platform/MainThreadDispatcher.h"
+
+namespace reelsmith::test {
+
+class TestDispatcher : public platform::TMainThreadDispatcher {
+ public:
+  TestDispatcher();
+  ~TestDispatcher() override;
+
+  bool IsMainThread() const override;
+  void RunAndWait(const std::function<void()>& call) override;
+  void RunPending() override;
+
+  // Runs queued calls until `done` returns true (checked after each round).
+  void PumpUntil(const std::function<bool()>& done);
+
+ private:
+  struct Pending {
+    std::function<void()> call;
+    bool finished = false;
+  };
+
+  const std::thread::id m_mainThread;
+  std::mutex m_lock;
+  std::condition_variable m_changed;
+  std::deque<Pending*> m_queue;  // guarded by m_lock; entries live on their caller's stack
+};
+
+}  // namespace reelsmith::test
