@@ -3,20 +3,23 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/GlobalUnit.h"
 #include "app/ProfileFileInstaller.h"
+#include "cli/ProbeCommand.h"
 
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: reelsmith-cli [--help | --version]\n"
+    "Usage: reelsmith-cli COMMAND [ARGUMENTS]\n"
     "\n"
     "Reelsmith converts video and audio files for devices and common formats.\n"
     "\n"
-    "Options:\n"
-    "  --help      show this text\n"
-    "  --version   show the program version\n"
+    "Commands:\n"
+    "  probe FILE...   print the container and stream facts of each file\n"
+    "  --help          show this text\n"
+    "  --version       show the program version\n"
     "\n"
     "Settings and profiles live in $REELSMITH_DATA_DIR, else\n"
     "$XDG_CONFIG_HOME/reelsmith/ (default ~/.config/reelsmith/).\n";
@@ -48,6 +51,10 @@ int main(int argc, char** argv) {
     auto global = StartUp();
     std::printf("%s%s\n", global->ProductTitle().c_str(), global->GetFileVersionText().c_str());
     return 0;
+  }
+  if (command == "probe") {
+    auto global = StartUp();
+    return reelsmith::cli::RunProbeCommand(std::vector<std::string>(argv + 2, argv + argc));
   }
   std::fprintf(stderr, "reelsmith-cli: unknown command '%s'\n%s", command.c_str(), kUsage);
   return 2;

@@ -1,0 +1,21 @@
+// How file names are handed to the media libraries. Linux file functions
+// take UTF-8 names, so a name passes as it is, with one exception: the
+// libraries read "xyz:" at the start of a name as a protocol. A name that
+// holds ":" but does not start with a protocol we recognise ("clip 10:30.mp4",
+// "/media/a:b.avi") is handed over as "file:" + name, and the prefix is
+// stripped again when a name comes back from a library context.
+#pragma once
+
+#include <string>
+
+namespace reelsmith::component {
+
+// The name to give the libraries for a file name (UTF-8).
+std::string ToLibraryUrl(const std::string& fileName);
+
+// The file name for a name taken from a library context: strips the
+// "file:" prefix that ToLibraryUrl adds and the "unicode:utf8:" form of
+// names stored by the desktop platform's build.
+std::string FromLibraryUrl(const std::string& url);
+
+}  // namespace reelsmith::component
