@@ -1,0 +1,261 @@
+#include "support/MediaMaker.h"
+
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/TempDir.h"
+
+namespace reelsmith::test {
+namespace {
+
+void CloseInput(AVFormatContext* input) { avformat_close_input(&input); }
+void FreeCodec(AVCodecContext* codec) { avcodec_free_context(&codec); }
+void FreeFrame(AVFrame* frame) { av_frame_free(&frame); }
+void FreePacket(AVPacket* packet) { av_packet_free(&packet); }
+using InputPtr = std::unique_ptr<AVFormatContext, decltype(&CloseInput)>;
+using CodecPtr = std::unique_ptr<AVCodecContext, decltype(&FreeCodec)>;
+using FramePtr = std::unique_ptr<AVFrame, decltype(&FreeFrame)>;
+using PacketPtr = std::unique_ptr<AVPacket, decltype(&FreePacket)>;
+
+InputPtr OpenInput(const std::string& path) {
+  AVFormatContext* input = nullptr;
+  if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) < 0) return InputPtr(nullptr, CloseInput);
+  InputPtr owned(input, CloseInput);
+  if (avformat_find_stream_info(input, nullptr) < 0) return InputPtr(nullptr, CloseInput);
+  return owned;
+}
+
+const AVStream* FindStream(const AVFormatContext* input, AVMediaType type) {
+  for (unsigned i = 0; i < input->nb_streams; ++i)
+    if (input->streams[i]->codecpar->codec_type == type) return input->streams[i];
+  return nullptr;
+}
+
+// Whether `name` is one of the comma-separated names of a demuxer.
+bool HasName(const char* names, const std::string& name) {
+  std::istringstream list(names);
+  for (std::string item; std::getline(list, item, ',');)
+    if (item == name) return true;
+  return false;
+}
+
+std::string Tag(AVDictionary* tags, const char* key) {
+  const AVDictionaryEntry* entry = av_dict_get(tags, key, nullptr, 0);
+  return entry ? entry->value : "";
+}
+
+// The marker index of every decoded picture of the video stream, in
+// presentation order.
+std::vector<int> DecodedFrameIndices(AVFormatContext* input, const AVStream* stream) {
+  std::vector<int> indices;
+  const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
+  if (!decoder) {
+    ADD_FAILURE() << "no decoder for " << avcodec_get_name(stream->codecpar->codec_id);
+    return indices;
+  }
+  CodecPtr codec(avcodec_alloc_context3(decoder), FreeCodec);
+  FramePtr frame(av_frame_alloc(), FreeFrame);
+  PacketPtr packet(av_packet_alloc(), FreePacket);
+  if (!codec || !frame || !packet || avcodec_parameters_to_context(codec.get(), stream->codecpar) < 0 ||
+      avcodec_open2(codec.get(), decoder, nullptr) < 0) {
+    ADD_FAILURE() << "cannot open the video decoder";
+    return indices;
+  }
+  const auto drain = [&] {
+    while (avcodec_receive_frame(codec.get(), frame.get()) >= 0) {
+      indices.push_back(ReadFrameIndex(frame->data[0], frame->linesize[0], frame->width, frame->height));
+      av_frame_unref(frame.get());
+    }
+  };
+  while (av_read_frame(input, packet.get()) >= 0) {
+    if (packet->stream_index == stream->index && avcodec_send_packet(codec.get(), packet.get()) >= 0) drain();
+    av_packet_unref(packet.get());
+  }
+  avcodec_send_packet(codec.get(), nullptr);
+  drain();
+  return indices;
+}
+
+struct ClipCase {
+  const char* name;
+  const char* file;
+  ClipSpec spec;
+  const char* demuxer;     // one of the names the reopening demuxer answers to
+  const char* videoCodec;  // codec name read back; "" = no video stream
+  const char* audioCodec;
+};
+
+const ClipCase kClips[] = {
+    {"Mp4Mpeg4Aac", "clip.mp4", {.container = "mp4"}, "mp4", "mpeg4", "aac"},
+    {"GuessedMatroskaH264Ac3",
+     "clip.mkv",
+     {.seconds = 1.5,
+      .videoCodec = "libx264",
+      .width = 176,
+      .height = 144,
+      .frameRateNum = 30000,
+      .frameRateDen = 1001,
+      .sampleAspectNum = 4,
+      .sampleAspectDen = 3,
+      .audioCodec = "ac3",
+      .sampleRate = 48000,
+      .channels = 6,
+      .fileMetadata = {{"title", "Generated clip"}},
+      .audioLanguage = "deu",
+      .videoLanguage = "eng"},
+     "matroska",
+     "h264",
+     "ac3"},
+    {"AviMjpegPcm",
+     "clip.avi",
+     {.container = "avi",
+      .seconds = 2.0,
+      .videoCodec = "mjpeg",
+      .width = 160,
+      .height = 120,
+      .frameRateNum = 15,
+      .audioCodec = "pcm_s16le",
+      .sampleRate = 22050,
+      .channels = 1},
+     "avi",
+     "mjpeg",
+     "pcm_s16le"},
+    {"MpegTsMpeg2Mp2",
+     "clip.ts",
+     {.container = "mpegts",
+      .videoCodec = "mpeg2video",
+      .width = 352,
+      .height = 288,
+      .audioCodec = "mp2",
+      .sampleRate = 48000,
+      .videoBitRate = 1000000,
+      .audioBitRate = 192000},
+     "mpegts",
+     "mpeg2video",
+     "mp2"},
+    {"WavPcm", "clip.wav", {.container = "wav", .videoCodec = "", .audioCodec = "pcm_s16le"}, "wav", "", "pcm_s16le"},
+    {"Mp3Lame",
+     "clip.mp3",
+     {.container = "mp3", .seconds = 2.0, .videoCodec = "", .audioCodec = "libmp3lame", .sampleRate = 48000},
+     "mp3",
+     "",
+     "mp3"},
+};
+
+class MediaMakerClipTest : public testing::TestWithParam<ClipCase> {
+ protected:
+  void SetUp() override {
+    const ClipSpec& spec = GetParam().spec;
+    for (const std::string& encoder : {spec.videoCodec, spec.audioCodec})
+      if (!encoder.empty() && !avcodec_find_encoder_by_name(encoder.c_str()))
+        GTEST_SKIP() << "the media libraries here have no encoder '" << encoder << "'";
+    m_path = m_dir.File(GetParam().file);
+    const std::string error = MakeClip(m_path, spec);
+    ASSERT_EQ(error, "");
+    m_input = OpenInput(m_path);
+    ASSERT_NE(m_input, nullptr) << "cannot reopen " << m_path;
+  }
+
+  TempDir m_dir;
+  std::string m_path;
+  InputPtr m_input{nullptr, CloseInput};
+};
+
+TEST_P(MediaMakerClipTest, ReopensWithTheRequestedStreamsAndTags) {
+  const ClipCase& clip = GetParam();
+  const ClipSpec& spec = clip.spec;
+  AVFormatContext* input = m_input.get();
+
+  EXPECT_TRUE(HasName(input->iformat->name, clip.demuxer)) << input->iformat->name;
+  EXPECT_NEAR(input->duration / double(AV_TIME_BASE), spec.seconds, 0.1);
+  for (const auto& [key, value] : spec.fileMetadata) EXPECT_EQ(Tag(input->metadata, key.c_str()), value) << key;
+
+  const AVStream* video = FindStream(input, AVMEDIA_TYPE_VIDEO);
+  if (*clip.videoCodec == '\0') {
+    EXPECT_EQ(video, nullptr);
+  } else if (EXPECT_NE(video, nullptr), video) {
+    EXPECT_STREQ(avcodec_get_name(video->codecpar->codec_id), clip.videoCodec);
+    EXPECT_EQ(video->codecpar->width, spec.width);
+    EXPECT_EQ(video->codecpar->height, spec.height);
+    const AVRational rate = av_guess_frame_rate(input, const_cast<AVStream*>(video), nullptr);
+    EXPECT_NEAR(av_q2d(rate), double(spec.frameRateNum) / spec.frameRateDen, 0.01);
+    if (spec.sampleAspectNum > 0) {
+      const AVRational aspect = av_guess_sample_aspect_ratio(input, const_cast<AVStream*>(video), nullptr);
+      EXPECT_EQ(av_cmp_q(aspect, AVRational{spec.sampleAspectNum, spec.sampleAspectDen}), 0)
+          << aspect.num << ":" << aspect.den;
+    }
+    if (!spec.videoLanguage.empty()) EXPECT_EQ(Tag(video->metadata, "language"), spec.videoLanguage);
+  }
+
+  const AVStream* audio = FindStream(input, AVMEDIA_TYPE_AUDIO);
+  if (*clip.audioCodec == '\0') {
+    EXPECT_EQ(audio, nullptr);
+  } else if (EXPECT_NE(audio, nullptr), audio) {
+    EXPECT_STREQ(avcodec_get_name(audio->codecpar->codec_id), clip.audioCodec);
+    EXPECT_EQ(audio->codecpar->sample_rate, spec.sampleRate);
+    EXPECT_EQ(audio->codecpar->ch_layout.nb_channels, spec.channels);
+    if (!spec.audioLanguage.empty()) EXPECT_EQ(Tag(audio->metadata, "language"), spec.audioLanguage);
+  }
+}
+
+// Every picture decodes to the marker of its own index, in order, with none
+// missing or repeated: what later tests rely on to see dropped frames.
+TEST_P(MediaMakerClipTest, PicturesShowTheirOwnIndexInOrder) {
+  const ClipSpec& spec = GetParam().spec;
+  const AVStream* video = FindStream(m_input.get(), AVMEDIA_TYPE_VIDEO);
+  if (spec.videoCodec.empty() || !video) GTEST_SKIP() << "no video stream in this clip";
+
+  const std::vector<int> indices = DecodedFrameIndices(m_input.get(), video);
+  const auto frames = std::lround(spec.seconds * spec.frameRateNum / spec.frameRateDen);
+  std::vector<int> expected(frames);
+  for (int i = 0; i < frames; ++i) expected[i] = i % (1 << kFrameMarkerBits);
+  EXPECT_EQ(indices, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, MediaMakerClipTest, testing::ValuesIn(kClips),
+                         [](const testing::TestParamInfo<ClipCase>& info) { return info.param.name; });
+
+// A failed clip says which step failed and leaves nothing at the path, also
+// when the failure comes after the file was created.
+TEST(MediaMakerTest, FailureNamesTheStepAndLeavesNoFile) {
+  struct Failure {
+    ClipSpec spec;
+    const char* file;
+    const char* message;  // part of the expected error text
+  };
+  const Failure failures[] = {
+      {{.videoCodec = "no-such-encoder"}, "a.mp4", "no video encoder named 'no-such-encoder'"},
+      {{.container = "no-such-muxer"}, "b.mp4", "no container named 'no-such-muxer'"},
+      {{}, "c.unknown-extension", "cannot tell the container"},
+      {{.container = "wav"}, "d.wav", "container 'wav' cannot hold video codec 'mpeg4'"},
+      {{.audioCodec = "aac", .sampleRate = 12345}, "e.mp4", "audio encoder 'aac' cannot take 12345 Hz"},
+      {{.seconds = 0}, "f.mp4", "clip length"},
+      {{.container = "mp4"}, "missing-folder/g.mp4", "cannot create"},
+      // The mp3 muxer refuses a video stream only when writing the header,
+      // after the file exists.
+      {{.container = "mp3", .audioCodec = "libmp3lame"}, "h.mp3", "container header"},
+  };
+  TempDir dir;
+  for (const Failure& failure : failures) {
+    SCOPED_TRACE(failure.file);
+    const std::string path = dir.File(failure.file);
+    const std::string error = MakeClip(path, failure.spec);
+    EXPECT_NE(error.find(failure.message), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(path));
+  }
+}
+
+}  // namespace
+}  // namespace reelsmith::test
