@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <stdexcept>
 #include <cstring>
 
 #include "component/FFmpegLogger.h"

@@ -214,7 +214,9 @@ TEST_F(ProbeTest, EverySampleFileLoadsOrFailsCleanly) {
     if (entry.path().extension() == ".md") continue;
     const std::string name = entry.path().filename().string();
     const bool loaded = m_probe.LoadFile(entry.path().string(), "");
-    if (name.rfind("broken-", 0) != 0) EXPECT_TRUE(loaded) << name << ": " << m_probe.LastErrMsg();
+    if (name.rfind("broken-", 0) != 0) {
+      EXPECT_TRUE(loaded) << name << ": " << m_probe.LastErrMsg();
+    }
     if (loaded) {
       EXPECT_FALSE(m_probe.InfoText().empty()) << name;
     } else {
