@@ -139,7 +139,12 @@ std::string TFFmpegLoader::LastError() const {
 void* TFFmpegLoader::OpenModule(const std::string& fileName) {
   // RTLD_GLOBAL: a library opened later from the same folder finds its
   // dependencies among the ones already open (matched by their soname).
-  const int flags = RTLD_NOW | RTLD_GLOBAL;
+  int flags = RTLD_NOW | RTLD_GLOBAL;
+#ifdef REELSMITH_SANITIZE
+  // Keep unloaded libraries mapped so that the leak checker can name the
+  // library behind an allocation made by a library's own start-up code.
+  flags |= RTLD_NODELETE;
+#endif
   std::string path = m_libPath.empty() ? fileName : m_libPath + (m_libPath.back() == '/' ? "" : "/") + fileName;
   if (!m_libPath.empty() && IsRegularFile(path)) {
     void* handle = dlopen(path.c_str(), flags);

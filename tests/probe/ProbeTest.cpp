@@ -204,7 +204,9 @@ TEST_F(ProbeTest, BadInputFailsWithAMessageAndLeavesNoFile) {
     ASSERT_TRUE(m_probe.LoadFile(kMedia + "/ac3-5.1-48k.ac3", ""));
     EXPECT_FALSE(m_probe.LoadFile(c.path, c.format)) << c.path;
     EXPECT_FALSE(m_probe.LastErrMsg().empty()) << c.path;
-    if (!c.message.empty()) EXPECT_EQ(m_probe.LastErrMsg(), c.message);
+    if (!c.message.empty()) {
+      EXPECT_EQ(m_probe.LastErrMsg(), c.message);
+    }
     EXPECT_EQ(m_probe.StreamCount(), -1) << c.path;
   }
 }

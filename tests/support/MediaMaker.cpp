@@ -6,6 +6,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
 #include <libavutil/mathematics.h>
+#include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -82,6 +83,20 @@ struct AudioTrack : Track {
   ResamplerPtr converter;     // planar float -> the encoder's sample format
 };
 
+// The scaler warns about the full-range "J" formats; it gets the plain
+// format with the range set apart instead, which converts the same.
+AVPixelFormat WithoutFullRange(AVPixelFormat format, bool& fullRange) {
+  fullRange = true;
+  switch (format) {
+    case AV_PIX_FMT_YUVJ420P: return AV_PIX_FMT_YUV420P;
+    case AV_PIX_FMT_YUVJ422P: return AV_PIX_FMT_YUV422P;
+    case AV_PIX_FMT_YUVJ444P: return AV_PIX_FMT_YUV444P;
+    case AV_PIX_FMT_YUVJ440P: return AV_PIX_FMT_YUV440P;
+    case AV_PIX_FMT_YUVJ411P: return AV_PIX_FMT_YUV411P;
+    default: fullRange = false; return format;
+  }
+}
+
 std::string CheckCodecFits(const AVFormatContext* output, const AVCodec* codec, const char* kind) {
   // 0 is a definite no; a negative answer means the muxer does not say, and
   // the header step will tell.
@@ -145,11 +160,19 @@ std::string OpenVideo(AVFormatContext* output, const ClipSpec& spec, VideoTrack&
   if (context->pix_fmt != AV_PIX_FMT_YUV420P) {
     if ((error = allocatePicture(video.source, AV_PIX_FMT_YUV420P)) < 0)
       return Failed("cannot allocate a video frame", error);
+    const std::string cannotConvert =
+        "cannot convert pictures to pixel format '" + std::string(av_get_pix_fmt_name(context->pix_fmt)) + "'";
+    bool fullRange = false;
+    const AVPixelFormat target = WithoutFullRange(context->pix_fmt, fullRange);
     // Same size on both sides, so the cheapest filter loses nothing.
-    video.scaler.reset(sws_getContext(spec.width, spec.height, AV_PIX_FMT_YUV420P, spec.width, spec.height,
-                                      context->pix_fmt, SWS_POINT, nullptr, nullptr, nullptr));
-    if (!video.scaler)
-      return "cannot convert pictures to pixel format '" + std::string(av_get_pix_fmt_name(context->pix_fmt)) + "'";
+    video.scaler.reset(sws_getContext(spec.width, spec.height, AV_PIX_FMT_YUV420P, spec.width, spec.height, target,
+                                      SWS_POINT, nullptr, nullptr, nullptr));
+    if (!video.scaler) return cannotConvert;
+    if (fullRange) {
+      const int* coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
+      if (sws_setColorspaceDetails(video.scaler.get(), coefficients, 0, coefficients, 1, 0, 1 << 16, 1 << 16) < 0)
+        return cannotConvert;
+    }
   }
   video.end = std::max<int64_t>(1, std::llround(spec.seconds * rate.num / rate.den));
   return {};
@@ -228,9 +251,10 @@ std::string Encode(AVFormatContext* output, Track& track, const AVFrame* frame, 
     if (context->codec_type == AVMEDIA_TYPE_VIDEO && packet->duration <= 0) packet->duration = 1;
     av_packet_rescale_ts(packet, context->time_base, track.stream->time_base);
     packet->stream_index = track.stream->index;
-    // Takes over the packet's reference, success or not.
+    // Takes over the packet's reference, success or not. The muxer may
+    // write other streams' queued packets here, so the error names no stream.
     error = av_interleaved_write_frame(output, packet);
-    if (error < 0) return Failed(std::string("cannot write a ") + track.kind + " packet", error);
+    if (error < 0) return Failed("cannot write packets to the container", error);
   }
 }
 

@@ -13,11 +13,12 @@ namespace reelsmith::test {
 
 // What MakeClip writes. The defaults give a one-second 320x240 25 fps
 // MPEG-4 Part 2 + AAC stereo clip. Fields are in the order designated
-// initializers must follow.
+// initializers must follow; every field has an initializer so that
+// designated initialization may leave any of them out.
 struct ClipSpec {
   // Muxer short name ("mp4", "matroska", "avi", "mpegts", "wav", "mp3"...);
   // empty guesses the muxer from the file name.
-  std::string container;
+  std::string container{};
   double seconds = 1.0;
 
   // Video; an empty encoder name means no video stream.
@@ -37,9 +38,9 @@ struct ClipSpec {
   int videoBitRate = 0;  // bits per second; 0 keeps the encoder's default
   int audioBitRate = 0;
 
-  std::vector<std::pair<std::string, std::string>> fileMetadata;  // container tags
-  std::string audioLanguage;  // stream "language" tag when not empty
-  std::string videoLanguage;
+  std::vector<std::pair<std::string, std::string>> fileMetadata{};  // container tags
+  std::string audioLanguage{};  // stream "language" tag when not empty
+  std::string videoLanguage{};
 };
 
 // Writes the clip to `path`, replacing any file there. Returns an empty

@@ -9,8 +9,8 @@ extern "C" {
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +28,12 @@ using InputPtr = std::unique_ptr<AVFormatContext, decltype(&CloseInput)>;
 using CodecPtr = std::unique_ptr<AVCodecContext, decltype(&FreeCodec)>;
 using FramePtr = std::unique_ptr<AVFrame, decltype(&FreeFrame)>;
 using PacketPtr = std::unique_ptr<AVPacket, decltype(&FreePacket)>;
+
+// Encoder statistics, logged at the info level, would bury the test report.
+[[maybe_unused]] const bool kQuietLibraries = [] {
+  av_log_set_level(AV_LOG_WARNING);
+  return true;
+}();
 
 InputPtr OpenInput(const std::string& path) {
   AVFormatContext* input = nullptr;
@@ -97,6 +103,9 @@ struct ClipCase {
   const char* audioCodec;
 };
 
+// Names the case in test reports instead of dumping its bytes.
+void PrintTo(const ClipCase& clip, std::ostream* out) { *out << clip.name; }
+
 const ClipCase kClips[] = {
     {"Mp4Mpeg4Aac", "clip.mp4", {.container = "mp4"}, "mp4", "mpeg4", "aac"},
     {"GuessedMatroskaH264Ac3",
@@ -154,74 +163,67 @@ const ClipCase kClips[] = {
      "mp3"},
 };
 
-class MediaMakerClipTest : public testing::TestWithParam<ClipCase> {
- protected:
-  void SetUp() override {
-    const ClipSpec& spec = GetParam().spec;
-    for (const std::string& encoder : {spec.videoCodec, spec.audioCodec})
-      if (!encoder.empty() && !avcodec_find_encoder_by_name(encoder.c_str()))
-        GTEST_SKIP() << "the media libraries here have no encoder '" << encoder << "'";
-    m_path = m_dir.File(GetParam().file);
-    const std::string error = MakeClip(m_path, spec);
-    ASSERT_EQ(error, "");
-    m_input = OpenInput(m_path);
-    ASSERT_NE(m_input, nullptr) << "cannot reopen " << m_path;
-  }
+class MediaMakerClipTest : public testing::TestWithParam<ClipCase> {};
 
-  TempDir m_dir;
-  std::string m_path;
-  InputPtr m_input{nullptr, CloseInput};
-};
-
-TEST_P(MediaMakerClipTest, ReopensWithTheRequestedStreamsAndTags) {
+// The clip reopens with what was asked for, and every picture decodes to the
+// marker of its own index, in order, none missing or repeated: what later
+// tests rely on to see dropped frames.
+TEST_P(MediaMakerClipTest, ReopensAsRequested) {
   const ClipCase& clip = GetParam();
   const ClipSpec& spec = clip.spec;
-  AVFormatContext* input = m_input.get();
+  for (const std::string& encoder : {spec.videoCodec, spec.audioCodec})
+    if (!encoder.empty() && !avcodec_find_encoder_by_name(encoder.c_str()))
+      GTEST_SKIP() << "the media libraries here have no encoder '" << encoder << "'";
+  TempDir dir;
+  const std::string path = dir.File(clip.file);
+  ASSERT_EQ(MakeClip(path, spec), "");
+  const InputPtr opened = OpenInput(path);
+  ASSERT_NE(opened, nullptr) << "cannot reopen " << path;
+  AVFormatContext* input = opened.get();
 
   EXPECT_TRUE(HasName(input->iformat->name, clip.demuxer)) << input->iformat->name;
   EXPECT_NEAR(input->duration / double(AV_TIME_BASE), spec.seconds, 0.1);
   for (const auto& [key, value] : spec.fileMetadata) EXPECT_EQ(Tag(input->metadata, key.c_str()), value) << key;
 
-  const AVStream* video = FindStream(input, AVMEDIA_TYPE_VIDEO);
-  if (*clip.videoCodec == '\0') {
-    EXPECT_EQ(video, nullptr);
-  } else if (EXPECT_NE(video, nullptr), video) {
-    EXPECT_STREQ(avcodec_get_name(video->codecpar->codec_id), clip.videoCodec);
-    EXPECT_EQ(video->codecpar->width, spec.width);
-    EXPECT_EQ(video->codecpar->height, spec.height);
-    const AVRational rate = av_guess_frame_rate(input, const_cast<AVStream*>(video), nullptr);
-    EXPECT_NEAR(av_q2d(rate), double(spec.frameRateNum) / spec.frameRateDen, 0.01);
-    if (spec.sampleAspectNum > 0) {
-      const AVRational aspect = av_guess_sample_aspect_ratio(input, const_cast<AVStream*>(video), nullptr);
-      EXPECT_EQ(av_cmp_q(aspect, AVRational{spec.sampleAspectNum, spec.sampleAspectDen}), 0)
-          << aspect.num << ":" << aspect.den;
-    }
-    if (!spec.videoLanguage.empty()) EXPECT_EQ(Tag(video->metadata, "language"), spec.videoLanguage);
-  }
-
   const AVStream* audio = FindStream(input, AVMEDIA_TYPE_AUDIO);
   if (*clip.audioCodec == '\0') {
     EXPECT_EQ(audio, nullptr);
-  } else if (EXPECT_NE(audio, nullptr), audio) {
+  } else if (audio) {
     EXPECT_STREQ(avcodec_get_name(audio->codecpar->codec_id), clip.audioCodec);
     EXPECT_EQ(audio->codecpar->sample_rate, spec.sampleRate);
     EXPECT_EQ(audio->codecpar->ch_layout.nb_channels, spec.channels);
-    if (!spec.audioLanguage.empty()) EXPECT_EQ(Tag(audio->metadata, "language"), spec.audioLanguage);
+    // Some containers tag an unset language "und".
+    if (!spec.audioLanguage.empty()) {
+      EXPECT_EQ(Tag(audio->metadata, "language"), spec.audioLanguage);
+    }
+  } else {
+    ADD_FAILURE() << "no audio stream";
   }
-}
 
-// Every picture decodes to the marker of its own index, in order, with none
-// missing or repeated: what later tests rely on to see dropped frames.
-TEST_P(MediaMakerClipTest, PicturesShowTheirOwnIndexInOrder) {
-  const ClipSpec& spec = GetParam().spec;
-  const AVStream* video = FindStream(m_input.get(), AVMEDIA_TYPE_VIDEO);
-  if (spec.videoCodec.empty() || !video) GTEST_SKIP() << "no video stream in this clip";
+  const AVStream* video = FindStream(input, AVMEDIA_TYPE_VIDEO);
+  if (*clip.videoCodec == '\0') {
+    EXPECT_EQ(video, nullptr);
+    return;
+  }
+  ASSERT_NE(video, nullptr);
+  EXPECT_STREQ(avcodec_get_name(video->codecpar->codec_id), clip.videoCodec);
+  EXPECT_EQ(video->codecpar->width, spec.width);
+  EXPECT_EQ(video->codecpar->height, spec.height);
+  const AVRational rate = av_guess_frame_rate(input, const_cast<AVStream*>(video), nullptr);
+  EXPECT_NEAR(av_q2d(rate), double(spec.frameRateNum) / spec.frameRateDen, 0.01);
+  if (spec.sampleAspectNum > 0) {
+    const AVRational aspect = av_guess_sample_aspect_ratio(input, const_cast<AVStream*>(video), nullptr);
+    EXPECT_EQ(av_cmp_q(aspect, AVRational{spec.sampleAspectNum, spec.sampleAspectDen}), 0)
+        << aspect.num << ":" << aspect.den;
+  }
+  if (!spec.videoLanguage.empty()) {
+    EXPECT_EQ(Tag(video->metadata, "language"), spec.videoLanguage);
+  }
 
-  const std::vector<int> indices = DecodedFrameIndices(m_input.get(), video);
-  const auto frames = std::lround(spec.seconds * spec.frameRateNum / spec.frameRateDen);
+  const long frames = std::lround(spec.seconds * spec.frameRateNum / spec.frameRateDen);
   std::vector<int> expected(frames);
-  for (int i = 0; i < frames; ++i) expected[i] = i % (1 << kFrameMarkerBits);
-  EXPECT_EQ(indices, expected);
+  for (long i = 0; i < frames; ++i) expected[i] = static_cast<int>(i % (1 << kFrameMarkerBits));
+  EXPECT_EQ(DecodedFrameIndices(input, video), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, MediaMakerClipTest, testing::ValuesIn(kClips),
@@ -243,9 +245,9 @@ TEST(MediaMakerTest, FailureNamesTheStepAndLeavesNoFile) {
       {{.audioCodec = "aac", .sampleRate = 12345}, "e.mp4", "audio encoder 'aac' cannot take 12345 Hz"},
       {{.seconds = 0}, "f.mp4", "clip length"},
       {{.container = "mp4"}, "missing-folder/g.mp4", "cannot create"},
-      // The mp3 muxer refuses a video stream only when writing the header,
-      // after the file exists.
-      {{.container = "mp3", .audioCodec = "libmp3lame"}, "h.mp3", "container header"},
+      // The mp3 muxer takes a video stream as cover art and refuses its
+      // packets only while writing, after the file exists.
+      {{.container = "mp3", .audioCodec = "libmp3lame"}, "h.mp3", "cannot write packets"},
   };
   TempDir dir;
   for (const Failure& failure : failures) {
