@@ -1,7 +1,7 @@
 // reelsmith-cli: the command-line front end over the same core as the
 // desktop program.
 #include <cstdio>
-#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
