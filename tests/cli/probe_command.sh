@@ -9,6 +9,10 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export REELSMITH_DATA_DIR="$scratch/data"
 fail() { echo "FAILED: $*"; exit 1; }
+if [[ ! -d "$media" ]]; then
+  echo "SKIPPED: no sample media at $media"
+  exit 77
+fi
 
 out=$("$cli" probe "$media/ac3-5.1-48k.ac3" "$media/h264-aac.flv" 2>"$scratch/err") || fail "good files exit $?"
 [[ $(printf '%s\n' "$out" | head -n1) == "File Name: $media/ac3-5.1-48k.ac3" ]] || fail "first line: $(printf '%s\n' "$out" | head -n1)"
