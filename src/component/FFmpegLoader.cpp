@@ -1,13 +1,13 @@
 #include "FFmpegLoader.h"
 
 #include <dlfcn.h>
-#include <sys/stat.h>
 
 #include <array>
 #include <stdexcept>
 #include <cstring>
 
 #include "component/FFmpegLogger.h"
+#include "platform/FileSystem.h"
 
 namespace reelsmith::ff {
 
@@ -84,11 +84,6 @@ int LoadedMajorVersion(LibraryNumber number) {
   }
 }
 
-bool IsRegularFile(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 }  // namespace
 
 bool ResolveSymbols(void* handle, const std::string& fileName, const ff::SymbolEntry* entries, std::size_t count,
@@ -146,7 +141,7 @@ void* TFFmpegLoader::OpenModule(const std::string& fileName) {
   flags |= RTLD_NODELETE;
 #endif
   std::string path = m_libPath.empty() ? fileName : m_libPath + (m_libPath.back() == '/' ? "" : "/") + fileName;
-  if (!m_libPath.empty() && IsRegularFile(path)) {
+  if (!m_libPath.empty() && platform::FileExists(path)) {
     void* handle = dlopen(path.c_str(), flags);
     if (handle) return handle;
   } else if (void* handle = dlopen(fileName.c_str(), flags)) {

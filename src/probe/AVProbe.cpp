@@ -190,8 +190,7 @@ void TCustomAVProbe::ComputeState() {
 TFileStreamInfo TCustomAVProbe::GetFileStreamInfo() {
   TFileStreamInfo info;
   if (!RequireFile()) {
-    info.BitRate = info.Year = info.Track = -1;
-    info.TimeStamp = -1;
+    info.TimeStamp = -1;  // every number reads -1 without a file
     return info;
   }
   if (m_context->start_time != AV_NOPTS_VALUE) info.StartTime = m_context->start_time;
