@@ -22,7 +22,14 @@ struct LoggedLine {
 
 // A library context: its first member points to the class description.
 const char* DemoItemName(void*) { return "demo"; }
-const AVClass kDemoClass = {.class_name = "demo", .item_name = DemoItemName, .version = LIBAVUTIL_VERSION_INT};
+AVClass MakeDemoClass() {
+  AVClass demo{};
+  demo.class_name = "demo";
+  demo.item_name = DemoItemName;
+  demo.version = LIBAVUTIL_VERSION_INT;
+  return demo;
+}
+const AVClass kDemoClass = MakeDemoClass();
 struct DemoContext {
   const AVClass* type = &kDemoClass;
 };

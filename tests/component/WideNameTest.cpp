@@ -26,8 +26,9 @@ TEST(WideNameTest, OnlyColonsThatAreNotProtocolsGetTheFilePrefix) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ToLibraryUrl(c.name), c.url) << c.name;
-    if (std::string(c.name).rfind("unicode:", 0) != 0)
+    if (std::string(c.name).rfind("unicode:", 0) != 0) {
       EXPECT_EQ(FromLibraryUrl(ToLibraryUrl(c.name)), c.name) << c.name;
+    }
   }
 }
 
