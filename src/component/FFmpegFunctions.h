@@ -35,6 +35,7 @@ extern "C" {
 
 #define REELSMITH_AVUTIL_FUNCTIONS(X) \
   X(av_log_set_callback)              \
+  X(av_log)                           \
   X(av_log_set_level)                 \
   X(av_log_get_level)                 \
   X(av_log_default_callback)          \
@@ -61,6 +62,8 @@ extern "C" {
   X(av_pix_fmt_desc_get)              \
   X(av_get_sample_fmt)                \
   X(av_get_sample_fmt_name)           \
+  X(av_get_sample_fmt_string)         \
+  X(av_get_pix_fmt_string)            \
   X(av_get_bytes_per_sample)          \
   X(av_sample_fmt_is_planar)          \
   X(av_parse_video_rate)              \
@@ -70,6 +73,7 @@ extern "C" {
   X(av_opt_set)                       \
   X(av_opt_get)                       \
   X(av_opt_get_int)                   \
+  X(av_opt_set_int)                   \
   X(av_frame_alloc)                   \
   X(av_frame_free)                    \
   X(av_frame_unref)                   \
@@ -80,7 +84,9 @@ extern "C" {
   X(av_channel_layout_default)        \
   X(av_channel_layout_uninit)         \
   X(av_channel_layout_copy)           \
-  X(av_channel_layout_describe)
+  X(av_channel_layout_describe)       \
+  X(av_d2q)                           \
+  X(av_channel_layout_from_mask)
 
 #define REELSMITH_SWRESAMPLE_FUNCTIONS(X) \
   X(swr_alloc_set_opts2)                  \
@@ -92,6 +98,7 @@ extern "C" {
 
 #define REELSMITH_SWSCALE_FUNCTIONS(X) \
   X(sws_getContext)                    \
+  X(sws_alloc_context)                 \
   X(sws_getCachedContext)              \
   X(sws_freeContext)                   \
   X(sws_scale)
@@ -150,7 +157,10 @@ extern "C" {
   X(av_codec_get_tag)                   \
   X(avio_open)                          \
   X(avio_closep)                        \
-  X(avio_size)
+  X(avio_size)                          \
+  X(av_guess_codec)                     \
+  X(av_dump_format)                     \
+  X(av_stream_get_codec_timebase)
 
 #define REELSMITH_AVFILTER_FUNCTIONS(X) \
   X(avfilter_get_by_name)               \

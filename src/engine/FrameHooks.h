@@ -1,0 +1,54 @@
+// Frame-hook plug-ins: shared libraries with the entry points "Configure",
+// "Process" and "Release" that see every decoded picture of a task. A task
+// keeps its own chain of configured hooks; the loaded modules are kept in
+// one process-wide table and never unloaded, so each is loaded only once.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace reelsmith::engine {
+
+// The picture a plug-in receives: four plane pointers and line sizes, the
+// layout plug-ins were built against.
+struct TFrameHookPicture {
+  std::uint8_t* data[4];
+  int linesize[4];
+};
+
+using FrameHookConfigure = int (*)(void** context, int argc, char* argv[]);
+using FrameHookProcess = void (*)(void* context, TFrameHookPicture* picture, int pixelFormat, int width, int height,
+                                  std::int64_t pts);
+using FrameHookRelease = void (*)(void* context);
+
+// Owned by one task; used by the thread that builds the task, then by its
+// worker.
+class TFrameHookChain {
+ public:
+  TFrameHookChain() = default;
+  ~TFrameHookChain() { Clear(); }
+  TFrameHookChain(const TFrameHookChain&) = delete;
+  TFrameHookChain& operator=(const TFrameHookChain&) = delete;
+
+  // Loads and configures the hook an option value describes: tokens split
+  // by "|" when the value holds one, else by blanks (at most 64); the first
+  // token is the library path. False when it could not be added; the reason
+  // went to the libraries' log.
+  bool Add(const std::string& value);
+  // Every hook in order.
+  void Process(TFrameHookPicture& picture, int pixelFormat, int width, int height, std::int64_t pts) const;
+  // Releases every hook's context and empties the chain.
+  void Clear();
+  bool Empty() const { return m_entries.empty(); }
+
+ private:
+  struct Entry {
+    FrameHookProcess process = nullptr;
+    FrameHookRelease release = nullptr;
+    void* context = nullptr;
+  };
+  std::vector<Entry> m_entries;
+};
+
+}  // namespace reelsmith::engine
