@@ -7,6 +7,7 @@
 
 #include "app/GlobalUnit.h"
 #include "app/ProfileFileInstaller.h"
+#include "cli/EngineCommand.h"
 #include "cli/ProbeCommand.h"
 
 namespace {
@@ -18,6 +19,11 @@ constexpr char kUsage[] =
     "\n"
     "Commands:\n"
     "  probe FILE...   print the container and stream facts of each file\n"
+    "  engine [-NAME VALUE]... -i INPUT [-NAME VALUE]... OUTPUT...\n"
+    "                  set up one conversion task as a command line describes it:\n"
+    "                  each -NAME VALUE is an engine option (every option takes one\n"
+    "                  value, flags too: -vn 1), -i opens an input, -join 1 makes\n"
+    "                  the next output join the inputs, other arguments open outputs\n"
     "  --help          show this text\n"
     "  --version       show the program version\n"
     "\n"
@@ -55,6 +61,10 @@ int main(int argc, char** argv) {
   if (command == "probe") {
     auto global = StartUp();
     return reelsmith::cli::RunProbeCommand(std::vector<std::string>(argv + 2, argv + argc));
+  }
+  if (command == "engine") {
+    auto global = StartUp();
+    return reelsmith::cli::RunEngineCommand(std::vector<std::string>(argv + 2, argv + argc));
   }
   std::fprintf(stderr, "reelsmith-cli: unknown command '%s'\n%s", command.c_str(), kUsage);
   return 2;

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# reelsmith-cli engine end to end: options in order, inputs and outputs
+# opened, and on failure exit status 1 with the message alone as the last
+# line of standard error.
+set -u
+cli=$1
+media=$2
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+export REELSMITH_DATA_DIR="$scratch/data"
+fail() { echo "FAILED: $*"; exit 1; }
+if [[ ! -f "$media/h264-aac.flv" ]]; then
+  echo "SKIPPED: no sample media at $media"
+  exit 77
+fi
+input="$media/h264-aac.flv"
+
+# expect STATUS LAST-STDERR-LINE ARGUMENT...
+expect() {
+  local status=$1 message=$2
+  shift 2
+  "$cli" engine "$@" >"$scratch/out" 2>"$scratch/err"
+  local got=$?
+  [[ $got -eq $status ]] || fail "engine $*: exit $got, stderr: $(tail -n1 "$scratch/err")"
+  [[ -z $message || $(tail -n1 "$scratch/err") == "$message" ]] || fail "engine $*: last line '$(tail -n1 "$scratch/err")'"
+}
+
+expect 0 "" -i "$input" -vcodec mpeg4 -s 320x240 -ar 22050 "$scratch/out.mp4"
+expect 0 "" -y 1 -i "$input" -vn 1 "$scratch/Видео: звук.mp3"
+expect 1 "TODO: option - threads" -i "$input" -threads 2 "$scratch/out.mp4"
+expect 1 "$scratch/missing.mp4: No such file or directory" -i "$scratch/missing.mp4" "$scratch/out.mp4"
+expect 1 "Unable to find a suitable output format for '$scratch/out.nothing'" -i "$input" "$scratch/out.nothing"
+expect 1 "Cannot join more than one output file." -i "$input" -i "$input" -join 1 "$scratch/a.mp4" "$scratch/b.mp4"
+expect 1 "Incorrect frame size" -s huge -i "$input" "$scratch/out.mp4"
+expect 2 "" -i
+grep -q "Do nothing: option - y" <("$cli" engine -y 1 -i "$input" "$scratch/o.mp4" 2>&1) || fail "log lines are not on standard error"
+echo "engine command: ok"
