@@ -2,17 +2,7 @@
 # reelsmith-cli engine end to end: options in order, inputs and outputs
 # opened, and on failure exit status 1 with the message alone as the last
 # line of standard error.
-set -u
-cli=$1
-media=$2
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-export REELSMITH_DATA_DIR="$scratch/data"
-fail() { echo "FAILED: $*"; exit 1; }
-if [[ ! -f "$media/h264-aac.flv" ]]; then
-  echo "SKIPPED: no sample media at $media"
-  exit 77
-fi
+source "$(dirname "$0")/cli_test_setup.sh"
 input="$media/h264-aac.flv"
 
 # expect STATUS LAST-STDERR-LINE ARGUMENT...

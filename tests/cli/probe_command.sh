@@ -2,17 +2,7 @@
 # reelsmith-cli probe end to end: the file name as given, a blank line
 # between files, and on failure exit status 1 with the message as the last
 # line of standard error.
-set -u
-cli=$1
-media=$2
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-export REELSMITH_DATA_DIR="$scratch/data"
-fail() { echo "FAILED: $*"; exit 1; }
-if [[ ! -d "$media" ]]; then
-  echo "SKIPPED: no sample media at $media"
-  exit 77
-fi
+source "$(dirname "$0")/cli_test_setup.sh"
 
 out=$("$cli" probe "$media/ac3-5.1-48k.ac3" "$media/h264-aac.flv" 2>"$scratch/err") || fail "good files exit $?"
 [[ $(printf '%s\n' "$out" | head -n1) == "File Name: $media/ac3-5.1-48k.ac3" ]] || fail "first line: $(printf '%s\n' "$out" | head -n1)"
