@@ -19,6 +19,7 @@ extern "C" {
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
 #include <libavformat/avformat.h>
+#include <libavutil/audio_fifo.h>
 #include <libavutil/avutil.h>
 #include <libavutil/dict.h>
 #include <libavutil/frame.h>
@@ -74,6 +75,13 @@ extern "C" {
   X(av_opt_get)                       \
   X(av_opt_get_int)                   \
   X(av_opt_set_int)                   \
+  X(av_set_options_string)            \
+  X(av_realloc)                       \
+  X(av_audio_fifo_alloc)              \
+  X(av_audio_fifo_free)               \
+  X(av_audio_fifo_write)              \
+  X(av_audio_fifo_read)               \
+  X(av_audio_fifo_size)               \
   X(av_frame_alloc)                   \
   X(av_frame_free)                    \
   X(av_frame_unref)                   \
@@ -86,7 +94,17 @@ extern "C" {
   X(av_channel_layout_copy)           \
   X(av_channel_layout_describe)       \
   X(av_d2q)                           \
-  X(av_channel_layout_from_mask)
+  X(av_channel_layout_from_mask)      \
+  X(av_samples_set_silence)          \
+  X(av_frame_ref)                     \
+  X(av_frame_move_ref)                \
+  X(av_frame_copy)                    \
+  X(av_frame_copy_props)              \
+  X(av_frame_is_writable)             \
+  X(av_frame_apply_cropping)          \
+  X(av_strerror)                      \
+  X(av_get_picture_type_char)         \
+  X(av_opt_set_bin)
 
 #define REELSMITH_SWRESAMPLE_FUNCTIONS(X) \
   X(swr_alloc_set_opts2)                  \
@@ -94,7 +112,8 @@ extern "C" {
   X(swr_free)                             \
   X(swr_convert)                          \
   X(swr_get_delay)                        \
-  X(swr_set_compensation)
+  X(swr_set_compensation)                 \
+  X(swr_get_out_samples)
 
 #define REELSMITH_SWSCALE_FUNCTIONS(X) \
   X(sws_getContext)                    \
@@ -123,11 +142,17 @@ extern "C" {
   X(avcodec_receive_packet)             \
   X(avcodec_flush_buffers)              \
   X(av_get_bits_per_sample)             \
+  X(avcodec_decode_subtitle2)           \
+  X(avcodec_encode_subtitle)            \
+  X(avsubtitle_free)                    \
   X(av_packet_alloc)                    \
   X(av_packet_free)                     \
   X(av_packet_unref)                    \
   X(av_packet_ref)                      \
   X(av_packet_rescale_ts)               \
+  X(av_new_packet)                      \
+  X(av_packet_get_side_data)            \
+  X(avcodec_parameters_copy)            \
   X(av_bsf_get_by_name)                 \
   X(av_bsf_alloc)                       \
   X(av_bsf_init)                        \
@@ -143,6 +168,7 @@ extern "C" {
   X(avformat_close_input)               \
   X(avformat_find_stream_info)          \
   X(av_find_input_format)               \
+  X(av_find_best_stream)                \
   X(av_read_frame)                      \
   X(av_seek_frame)                      \
   X(avformat_seek_file)                 \
@@ -157,6 +183,9 @@ extern "C" {
   X(av_codec_get_tag)                   \
   X(avio_open)                          \
   X(avio_closep)                        \
+  X(avio_seek)                          \
+  X(av_pkt_dump_log2)                   \
+  X(av_sdp_create)                      \
   X(avio_size)                          \
   X(av_guess_codec)                     \
   X(av_dump_format)                     \
@@ -172,7 +201,11 @@ extern "C" {
   X(avfilter_inout_alloc)               \
   X(avfilter_inout_free)                \
   X(av_buffersrc_add_frame_flags)       \
-  X(av_buffersink_get_frame)
+  X(av_buffersink_get_frame)             \
+  X(av_buffersink_get_time_base)        \
+  X(avfilter_link)                      \
+  X(av_buffersink_get_w)                \
+  X(av_buffersink_get_h)
 
 #define REELSMITH_AVDEVICE_FUNCTIONS(X) X(avdevice_register_all)
 

@@ -11,6 +11,9 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,27 +22,26 @@
 #include "component/FFBaseComponent.h"
 #include "component/FFmpegLogger.h"
 #include "component/FFmpegPtr.h"
+#include "engine/EngineOwners.h"
+#include "engine/Bitmap.h"
+#include "engine/BitmapConversion.h"
+#include "engine/Deinterlacer.h"
 #include "engine/FFmpegException.h"
 #include "engine/FrameHooks.h"
 #include "engine/OptionState.h"
+#include "engine/RunState.h"
 
 namespace reelsmith::engine {
-
-// Option-context owners (the contexts only hold option values by name).
-struct FormatContextFreer {
-  void operator()(AVFormatContext* context) const;
-};
-struct ScalerContextFreer {
-  void operator()(SwsContext* context) const;
-};
-using FormatContextPtr = std::unique_ptr<AVFormatContext, FormatContextFreer>;
-using ScalerContextPtr = std::unique_ptr<SwsContext, ScalerContextFreer>;
 
 // An opened input.
 struct TInputFile {
   component::InputFormatPtr context;
   std::string fileName;          // as the caller gave it
   std::int64_t tsOffset = 0;     // microseconds added to every timestamp of this input
+  // After a seek ("ss"): where the requested start lies on this input's
+  // shifted timeline (microseconds). Seeking lands on the key frame before
+  // it; decoded frames before the mark are not output.
+  std::int64_t startMark = AV_NOPTS_VALUE;
 };
 
 // One stream of an output as the options created it. The engine owns the
@@ -63,6 +65,7 @@ class TOutputFile {
   TOutputFile& operator=(const TOutputFile&) = delete;
 
   AVFormatContext* context = nullptr;  // owned; its byte stream too, when opened
+  bool headerWritten = false;          // the run wrote the header; the trailer is due
   std::string fileName;                // as the caller gave it
   std::string absolutePath;            // of fileName when opened, so a later change of folder cannot mislead
   std::vector<TOutputStreamSetup> streams;
@@ -70,6 +73,43 @@ class TOutputFile {
   // Closes the byte stream (when the format has a file and it is open).
   void CloseFile();
 };
+
+// The engine's notifications, called in the thread that runs the task.
+// The custom hook gets every decoded picture; it may paint on the bitmap
+// and leaves update True to have the picture taken back, or sets stopHook
+// to end the calls for the rest of the task.
+using TCustomHookNotify =
+    std::function<void(TBitmap& bitmap, int frameNumber, std::int64_t pts, bool& update, bool& stopHook)>;
+// A picture being encoded, at most every preview interval; pts in microseconds.
+using TPreviewNotify = std::function<void(const TBitmap& bitmap, int frameNumber, std::int64_t pts)>;
+struct TProgressReport {
+  int fileIndex = 0;               // input being read; -1 for the last report
+  int frameNumber = -1;            // of the first active video stream; -1 without one
+  int fps = -1;
+  float quality = -1.0f;
+  float bitRate = 0.0f;            // kbit/s
+  std::int64_t totalSize = 0;      // bytes of output 0
+  std::int64_t currentDuration = 0;  // microseconds written
+  std::int64_t totalDuration = -1;   // expected, microseconds; -1 unknown
+};
+using TProgressNotify = std::function<void(const TProgressReport& report)>;
+using TTerminateNotify = std::function<void()>;
+
+// A floating window that shows preview pictures (preview flag bit 0).
+// Show returns false when the window is gone (the user closed it).
+class TPreviewWindow {
+ public:
+  virtual ~TPreviewWindow() = default;
+  virtual bool Show(const TBitmap& bitmap, int frameNumber, std::int64_t pts) = 0;
+};
+using TPreviewWindowFactory = std::function<std::unique_ptr<TPreviewWindow>()>;
+
+// Preview flag bits.
+inline constexpr int kPreviewWindow = 1;
+inline constexpr int kPreviewBitmap = 2;
+
+// The process-wide lock of every task's preview flags and window.
+std::mutex& PreviewLock();
 
 class TCustomFFmpeg : public component::TFFBaseComponent {
  public:
@@ -135,6 +175,44 @@ class TCustomFFmpeg : public component::TFFBaseComponent {
   // The reason of the last failure that returned False or -1.
   const std::string& LastErrMsg() const { return m_lastError; }
 
+  // Runs the task to its end in the calling thread: set-up, packet loop,
+  // flush, trailers, release of everything opened, then the terminate
+  // notification. Errors end the run; ErrorOccurred and ErrorMessage say why.
+  void run_task();
+
+  // From any thread: the loop ends at the top of its next round and frame
+  // repetition stops; the outputs are still finalised.
+  void RequestStop();
+  // From any thread: the run waits at its next packet (files stay open)
+  // until Resume; Stop also opens the gate.
+  void Pause();
+  void Resume();
+  bool Paused() const;
+
+  bool Running() const { return m_running; }
+  bool Terminated() const { return m_terminated; }
+  bool Finished() const { return m_finished; }
+  bool StopRequested() const { return m_stopRequested; }
+  bool ErrorOccurred() const { return m_errorOccurred; }
+  const std::string& ErrorMessage() const { return m_errorMessage; }
+
+  // Notifications; set before the run starts.
+  void SetOnCustomHook(TCustomHookNotify handler) { m_onCustomHook = std::move(handler); }
+  void SetOnPreviewBitmap(TPreviewNotify handler) { m_onPreviewBitmap = std::move(handler); }
+  void SetOnProgress(TProgressNotify handler) { m_onProgress = std::move(handler); }
+  void SetOnTerminate(TTerminateNotify handler) { m_onTerminate = std::move(handler); }
+  void SetPreviewWindowFactory(TPreviewWindowFactory factory) { m_previewWindowFactory = std::move(factory); }
+  // Preview flag bits kPreviewWindow and kPreviewBitmap; any thread. Clearing
+  // kPreviewWindow closes the window.
+  void SetPreviewFlags(int flags);
+  int PreviewFlags() const;
+  // Microseconds between progress notifications (default 500000).
+  void SetProgressInterval(std::int64_t microseconds) { m_progressInterval = microseconds; }
+
+  // Run counters, for the owner and for tests.
+  int DuplicatedFrames() const { return m_dupFrames; }
+  int DroppedFrames() const { return m_dropFrames; }
+
   // What the task holds, for its owner and for tests.
   const TOptionState& Options() const { return m_opt; }
   int InputCount() const { return static_cast<int>(m_inputFiles.size()); }
@@ -156,6 +234,90 @@ class TCustomFFmpeg : public component::TFFBaseComponent {
  protected:
   // Releases files, option contexts and buffers. Libraries must be loaded.
   void FreeTaskResources();
+
+  // The run (TaskRun.cpp, TranscodeSetup.cpp, Progress.cpp).
+  void run_transcode();
+  void transcode_setup();
+  void report_progress(bool isLastReport, int inputIndex);
+  // Input packets, encoding and writing (InputPackets.cpp, PacketWriting.cpp).
+  // packet null: drain the stream's decoder and the encoders it feeds.
+  int process_input_packet(TInputStream& ist, int index, const AVPacket* packet);
+  void write_packet(TOutputFile& file, AVPacket* packet, TOutputStream& ost);
+  // Sends one frame (null: drain) to the stream's encoder and writes every
+  // packet it gives, with timestamps in the stream's time base. Counts the
+  // bytes, keeps the quality side data and the pass-1 statistics. Returns
+  // the bytes of the packets written; throws `failure` when encoding fails.
+  int encode_and_write(TOutputFile& file, TOutputStream& ost, const AVFrame* frame, const char* failure);
+  void output_subtitle(TOutputFile& file, TOutputStream& ost, TInputStream& ist, AVSubtitle& subtitle,
+                       std::int64_t pts);
+
+  // Audio path (AudioOutput.cpp).
+  void setup_audio_output(TOutputStream& ost, TInputStream& ist);
+  void do_audio_out(TOutputFile& file, TOutputStream& ost, TInputStream& ist, const AVFrame& samples);
+  void flush_audio_encoder(TOutputFile& file, TOutputStream& ost);
+  // The stream's converter for these samples, made on first need; null when
+  // they go to the FIFO as they are.
+  SwrContext* AudioConverter(TOutputStream& ost, const AVFrame& samples);
+  // Keeps the output clock in step with the input clock: returns how many
+  // leading samples to drop (all: drop the call) and sets the samples of
+  // silence to insert before them.
+  int AdjustAudioClock(TOutputStream& ost, TInputStream& ist, const AVFrame& samples, std::int64_t& silence);
+  // Appends samples (data null with a converter: what it still holds) to
+  // the stream's FIFO; false when a failed conversion dropped them.
+  bool ConvertIntoFifo(TOutputStream& ost, SwrContext* converter, std::uint8_t* const* data, int count);
+  // Encodes every full encoder frame the FIFO holds; with last, also the
+  // remainder, padded with silence unless the encoder takes a short frame.
+  void EncodeAudioFifo(TOutputFile& file, TOutputStream& ost, bool last);
+
+  // Video path (VideoOutput.cpp, CustomHook.cpp, Preview.cpp, VideoFilters.cpp, VideoStats.cpp).
+  void setup_video_output(TOutputStream& ost, TInputStream& ist);
+  void prepare_video_frame(TInputStream& ist, AVFrame& picture);
+  int output_video_frame(TOutputFile& file, TOutputStream& ost, TInputStream& ist, AVFrame& picture);
+  int configure_video_filters(TInputStream& ist, TOutputStream& ost);
+  // Filter graph of a stream: a decoded picture in, filtered pictures out.
+  void push_filter_frame(TInputStream& ist, AVFrame& picture);
+  bool pull_filtered_frame(TInputStream& ist, AVFrame& filtered);
+  void write_video_stats(TOutputFile& file, TOutputStream& ost, int frameSize);
+  void flush_video_encoder(TOutputFile& file, TOutputStream& ost);
+  // Video path helpers.
+  void RunCustomHook(const TInputStream& ist, const AVFrame& source, bool& ownPicture);
+  void StopCustomHook();
+  int VideoFramesToWrite(const TOutputFile& file, TOutputStream& ost);
+  void FollowSizeChange(TOutputStream& ost, const TInputStream& ist, int width, int height, int format);
+  AVFrame* PictureForEncoder(TOutputStream& ost, const TInputStream& ist, AVFrame& picture);
+  void FeedPreview(const AVFrame& picture, const AVCodecContext& encoder);
+  int ScalerFlags() const;
+  void ReleaseVideoPathState();
+  // Waits while the task is paused; false when a stop was requested.
+  bool WaitWhilePaused();
+
+  // Set-up pieces (TranscodeSetup.cpp).
+  int RealOutputCount() const;
+  void DumpOutputFormats();
+  void ReportStreamMapping();
+  [[noreturn]] void FailAfterReport(const std::string& message);
+  void CreateDecoderContext(TInputStream& ist, int index);
+  void BuildStreamTables();
+  void MapOutputStream(TOutputStream& ost, int outputIndex, int streamIndex, std::size_t& nextMap);
+  void SetupStreamCopy(TOutputStream& ost, TInputStream& ist);
+  void SetupTwoPass(TOutputStream& ost, int number);
+  void OpenEncoders();
+  void OpenDecoder(TInputStream& ist, int index);
+  void OpenDecoders();
+  void SetupBitstreamFilters(TOutputStream& ost);
+  void CopyChapters();
+  // Run pieces (TaskRun.cpp, InputPackets.cpp).
+  int ChooseInput();
+  bool ReadAndProcessPacket(int fileIndex);
+  bool ChangeJoinSegment(int& segment);
+  int DecodeAndOutput(TInputStream& ist, int index, const AVPacket* packet);
+  void DrainInputStream(TInputStream& ist, int index, bool drainEncoders);
+  void FilterAndWrite(TOutputFile& file, TOutputStream& ost, AVPacket* packet, std::size_t filterIndex);
+  void CopyPacket(TOutputFile& file, TOutputStream& ost, TInputStream& ist, const AVPacket& packet);
+  void OutputDecodedFrame(TInputStream& ist, int index, AVFrame& frame);
+  bool BeforeStartMark(const TInputStream& ist, const AVFrame& frame) const;
+  void CloseCodecs();
+  void ReleaseRunState();
 
   void Log(component::TLogLevel level, const std::string& message);
   void LogFmt(component::TLogLevel level, const char* format, ...) __attribute__((format(printf, 3, 4)));
@@ -192,6 +354,9 @@ class TCustomFFmpeg : public component::TFFBaseComponent {
   void choose_pixel_format(AVCodecContext* codec, const AVCodec* encoder);
   void choose_sample_format(AVCodecContext* codec, const AVCodec* encoder);
   void choose_sample_rate(AVCodecContext* codec, const AVCodec* encoder);
+  // Some input (or the first) has a subtitle of the kind (bitmap or text)
+  // the codec carries; true while no input is open.
+  bool HasSubtitleOfKind(AVCodecID codec, bool firstInputOnly) const;
   TOutputStreamSetup& AddOutputStream(TOutputFile& output, AVMediaType type, const AVCodec* encoder);
   void SetupGlobalHeader(TOutputFile& output, AVCodecContext* codec, AVMediaType type);
   // The encoder for a new stream of a type: the named one (throws the
@@ -223,11 +388,55 @@ class TCustomFFmpeg : public component::TFFBaseComponent {
   bool m_join = false;
   std::string m_lastError;
 
-  // Run flags; the run itself sets and reads them.
+  // Run flags: written by the run, read by any thread; the stop request is
+  // written by the controlling thread and read once per loop round.
   std::atomic<bool> m_running{false};
   std::atomic<bool> m_stopRequested{false};
   std::atomic<bool> m_finished{false};
   std::atomic<bool> m_terminated{false};
+  bool m_errorOccurred = false;  // written by the run
+  std::string m_errorMessage;    // written by the run
+
+  mutable std::mutex m_pauseLock;
+  std::condition_variable m_pauseChanged;
+  bool m_paused = false;  // guarded by m_pauseLock
+
+  // Notification slots: set before the run, called in the run's thread.
+  TCustomHookNotify m_onCustomHook;
+  TPreviewNotify m_onPreviewBitmap;
+  TProgressNotify m_onProgress;
+  TTerminateNotify m_onTerminate;
+  TPreviewWindowFactory m_previewWindowFactory;
+  int m_previewFlags = 0;                           // guarded by PreviewLock()
+  std::unique_ptr<TPreviewWindow> m_previewWindow;  // guarded by PreviewLock()
+
+  // Run state (the run's thread only). Built by the set-up, released at
+  // the end of run_transcode.
+  std::vector<TInputFileState> m_inputFileStates;
+  std::vector<TInputStream> m_inputStreams;
+  std::vector<std::unique_ptr<TOutputStream>> m_outputStreams;
+  int m_segmentStreamCount = 0;  // join mode: streams of output 0
+  std::int64_t m_progressInterval = 500000;  // microseconds
+  static constexpr std::int64_t kPreviewInterval = 100000;  // microseconds
+  std::int64_t m_timerStart = 0;
+  std::int64_t m_videoSize = 0, m_audioSize = 0, m_extraSize = 0;  // bytes written
+  int m_dupFrames = 0, m_dropFrames = 0;
+  bool m_dupDropChanged = false;
+  std::array<int, 52> m_qpHistogram{};
+  int m_frameCounter = 0;  // decoded pictures that entered prepare_video_frame
+  FilePtr m_vstatsFile;
+  std::vector<std::uint8_t> m_subtitleBuffer;  // encoded subtitles; this task's own
+  component::FramePtr m_decodedFrame;           // reused for every decoded frame
+
+  // Video path state (VideoOutput.cpp and friends): hook buffer, RGB
+  // conversion states, filter graph, preview timing.
+  std::vector<FilterGraphPtr> m_filterGraphs;  // one per filtered output stream; their ends are on the inputs
+  component::FramePtr m_hookFrame;      // the hooks' working picture; the decoded picture then shares it
+  component::FramePtr m_pictureRef;     // a reference to a picture, held within one call
+  TDeinterlacer m_deinterlacer;
+  TBitmapConversion m_hookBitmap;       // the custom hook's bitmap and scalers
+  TBitmapConversion m_previewBitmap;    // the preview's bitmap and scalers
+  std::int64_t m_lastPreviewTime = 0;   // wall clock of the last preview, microseconds
 };
 
 // The component's task engine.

@@ -8,19 +8,16 @@
 #include <string>
 #include <vector>
 
+#define FRAME_HOOK_HOST
+#include "engine/FrameHookPlugin.h"
+
 namespace reelsmith::engine {
 
-// The picture a plug-in receives: four plane pointers and line sizes, the
-// layout plug-ins were built against.
-struct TFrameHookPicture {
-  std::uint8_t* data[4];
-  int linesize[4];
-};
-
-using FrameHookConfigure = int (*)(void** context, int argc, char* argv[]);
-using FrameHookProcess = void (*)(void* context, TFrameHookPicture* picture, int pixelFormat, int width, int height,
-                                  std::int64_t pts);
-using FrameHookRelease = void (*)(void* context);
+// The plug-in interface of FrameHookPlugin.h, the header plug-ins are built with.
+using TFrameHookPicture = ::FrameHookPicture;
+using FrameHookConfigure = ::FrameHookConfigureFn;
+using FrameHookProcess = ::FrameHookProcessFn;
+using FrameHookRelease = ::FrameHookReleaseFn;
 
 // Owned by one task; used by the thread that builds the task, then by its
 // worker.

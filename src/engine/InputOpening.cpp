@@ -179,6 +179,7 @@ bool TCustomFFmpeg::open_input_file(const std::string& fileName) {
       LogFmt(llVerbose, "%s: could not seek to position %0.3f", fileName.c_str(),
              static_cast<double>(timestamp) / AV_TIME_BASE);
   }
+  const bool sought = m_opt.startTime != 0;
   m_opt.startTime = 0;
 
   // Decoder contexts are created and configured (generic decoder options,
@@ -189,6 +190,12 @@ bool TCustomFFmpeg::open_input_file(const std::string& fileName) {
   for (unsigned i = 0; i < context->nb_streams; ++i) {
     AVStream* stream = context->streams[i];
     AVCodecParameters* parameters = stream->codecpar;
+    // A cover picture gives the outputs no defaults: its size and its
+    // nominal rate are not those of a moving picture.
+    if (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) {
+      decoders.push_back(nullptr);
+      continue;
+    }
     switch (parameters->codec_type) {
       case AVMEDIA_TYPE_VIDEO: {
         m_opt.frameHeight = parameters->height;
@@ -263,6 +270,7 @@ bool TCustomFFmpeg::open_input_file(const std::string& fileName) {
   input.context = std::move(context);
   input.fileName = fileName;
   input.tsOffset = m_opt.copyTs ? m_opt.inputTsOffset : m_opt.inputTsOffset - timestamp;
+  if (sought) input.startMark = timestamp + input.tsOffset;
   m_inputFiles.push_back(std::move(input));
   m_inputCodecs.insert(m_inputCodecs.end(), decoders.begin(), decoders.end());
 
@@ -280,7 +288,11 @@ TCustomFFmpeg::TInputKinds TCustomFFmpeg::check_audio_video_sub_inputs(bool firs
     const AVFormatContext* context = m_inputFiles[n].context.get();
     for (unsigned i = 0; i < context->nb_streams; ++i) {
       switch (context->streams[i]->codecpar->codec_type) {
-        case AVMEDIA_TYPE_VIDEO: kinds.video = true; break;
+        case AVMEDIA_TYPE_VIDEO:
+          // A cover picture is not a moving picture (the libraries used to
+          // keep it out of the streams altogether).
+          if (!(context->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC)) kinds.video = true;
+          break;
         case AVMEDIA_TYPE_AUDIO: kinds.audio = true; break;
         case AVMEDIA_TYPE_SUBTITLE: kinds.subtitle = true; break;
         case AVMEDIA_TYPE_DATA:

@@ -2,6 +2,7 @@
 // name, one stream per media type the options and the inputs call for, the
 // muxer settings, and the file itself. In join mode the one output is
 // listed once per input.
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <exception>
@@ -35,7 +36,26 @@ void SetMuxerOption(AVFormatContext* context, const char* name, std::int64_t val
   if (context->oformat->priv_class && context->priv_data) ff::avutil.av_opt_set_int(context->priv_data, name, value, 0);
 }
 
+// Bitmap or text: the kind of subtitle a codec carries.
+int SubtitleKind(AVCodecID codec) {
+  const AVCodecDescriptor* descriptor = ff::avcodec.avcodec_descriptor_get(codec);
+  return descriptor ? descriptor->props & (AV_CODEC_PROP_BITMAP_SUB | AV_CODEC_PROP_TEXT_SUB) : 0;
+}
+
 }  // namespace
+
+bool TCustomFFmpeg::HasSubtitleOfKind(AVCodecID codec, bool firstInputOnly) const {
+  const int kind = SubtitleKind(codec);
+  const std::size_t inputs = firstInputOnly ? std::min<std::size_t>(1, m_inputFiles.size()) : m_inputFiles.size();
+  for (std::size_t n = 0; n < inputs; ++n) {
+    const AVFormatContext* context = m_inputFiles[n].context.get();
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+      const AVCodecParameters* parameters = context->streams[i]->codecpar;
+      if (parameters->codec_type == AVMEDIA_TYPE_SUBTITLE && (SubtitleKind(parameters->codec_id) & kind)) return true;
+    }
+  }
+  return m_inputFiles.empty();
+}
 
 int TCustomFFmpeg::open_output_file(const std::string& fileName, bool join) {
   if (m_join) {
@@ -94,6 +114,12 @@ int TCustomFFmpeg::open_output_file(const std::string& fileName, bool join) {
     useAudio = useAudio && kinds.audio;
     useSubtitle = useSubtitle && kinds.subtitle;
   }
+  // A subtitle stream the format would add by itself needs an input
+  // subtitle its encoder can take: pictures cannot become text, nor text
+  // pictures.
+  if (useSubtitle && !m_opt.subtitleStreamCopy && m_opt.subtitleCodecName.empty() &&
+      !HasSubtitleOfKind(format->subtitle_codec, join))
+    useSubtitle = false;
   if (m_opt.audioDisable) useAudio = false;
   if (m_opt.videoDisable) useVideo = false;
   if (m_opt.subtitleDisable) useSubtitle = false;

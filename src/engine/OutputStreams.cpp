@@ -26,15 +26,16 @@ AVRational SampleAspect(const TOptionState& opt) {
 }
 
 // The layout of a channel mask when it has that many channels, else the
-// count alone.
+// default layout of the count.
 void SetChannelLayout(AVCodecContext* codec, std::uint64_t mask, int channels) {
   ff::avutil.av_channel_layout_uninit(&codec->ch_layout);
   if (mask != 0 && ff::avutil.av_channel_layout_from_mask(&codec->ch_layout, mask) == 0 &&
       codec->ch_layout.nb_channels == channels)
     return;
+  // No layout (or one of another count): the usual layout of that many
+  // channels, as encoders chose one for an unset layout before.
   ff::avutil.av_channel_layout_uninit(&codec->ch_layout);
-  codec->ch_layout.order = AV_CHANNEL_ORDER_UNSPEC;
-  codec->ch_layout.nb_channels = channels;
+  ff::avutil.av_channel_layout_default(&codec->ch_layout, channels);
 }
 
 // "start,end,q/start,end,q/...": a positive q fixes the quantiser of those

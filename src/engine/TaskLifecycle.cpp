@@ -14,10 +14,6 @@ namespace reelsmith::engine {
 using component::FFmpegLoader;
 using component::kConverterLibraries;
 
-void FormatContextFreer::operator()(AVFormatContext* context) const { ff::avformat.avformat_free_context(context); }
-
-void ScalerContextFreer::operator()(SwsContext* context) const { ff::swscale.sws_freeContext(context); }
-
 TOutputFile::~TOutputFile() {
   CloseFile();
   if (context) ff::avformat.avformat_free_context(context);
@@ -41,6 +37,7 @@ void TCustomFFmpeg::ResetTask() {
   m_setOptionNames.clear();
   for (auto& pending : m_privateOptions) pending.clear();
   m_useFrameHooks = false;
+  m_frameCounter = 0;
   m_join = false;
   m_running = false;
   m_stopRequested = false;
@@ -86,6 +83,7 @@ void TCustomFFmpeg::FreeTaskResources() {
   m_opt.subtitleCodecTag = 0;
 
   m_frameHooks.Clear();
+  ReleaseVideoPathState();  // hook buffer, bitmaps and scalers, filter graph, statistics file
 }
 
 void TCustomFFmpeg::Log(component::TLogLevel level, const std::string& message) {

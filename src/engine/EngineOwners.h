@@ -1,0 +1,52 @@
+// Owners for the library objects the engine creates beyond the media
+// bridge's common ones. Each releases its object through the loader's
+// tables, exactly once.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+
+#include "component/FFmpegFunctions.h"
+
+extern "C" {
+#include <libavutil/audio_fifo.h>
+}
+
+namespace reelsmith::engine {
+
+struct FormatContextFreer {
+  void operator()(AVFormatContext* context) const { ff::avformat.avformat_free_context(context); }
+};
+struct ScalerContextFreer {
+  void operator()(SwsContext* context) const { ff::swscale.sws_freeContext(context); }
+};
+struct ResamplerFreer {
+  void operator()(SwrContext* context) const { ff::swresample.swr_free(&context); }
+};
+struct AudioFifoFreer {
+  void operator()(AVAudioFifo* fifo) const { ff::avutil.av_audio_fifo_free(fifo); }
+};
+struct FilterGraphFreer {
+  void operator()(AVFilterGraph* graph) const { ff::avfilter.avfilter_graph_free(&graph); }
+};
+struct BitstreamFilterFreer {
+  void operator()(AVBSFContext* context) const { ff::avcodec.av_bsf_free(&context); }
+};
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+struct LibraryBufferFreer {  // memory from av_malloc
+  void operator()(void* memory) const { ff::avutil.av_free(memory); }
+};
+
+// An option context that is a format context allocated without a format.
+using FormatContextPtr = std::unique_ptr<AVFormatContext, FormatContextFreer>;
+using ScalerContextPtr = std::unique_ptr<SwsContext, ScalerContextFreer>;
+using ResamplerPtr = std::unique_ptr<SwrContext, ResamplerFreer>;
+using AudioFifoPtr = std::unique_ptr<AVAudioFifo, AudioFifoFreer>;
+using FilterGraphPtr = std::unique_ptr<AVFilterGraph, FilterGraphFreer>;
+using BitstreamFilterPtr = std::unique_ptr<AVBSFContext, BitstreamFilterFreer>;
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+using LibraryBufferPtr = std::unique_ptr<void, LibraryBufferFreer>;
+
+}  // namespace reelsmith::engine

@@ -1,0 +1,511 @@
+// The video output path in whole runs on tiny generated clips: what the
+// hooks, plug-ins, cropping, scaling, filters and deinterlacing do to the
+// pictures (decoded back from lossless outputs and compared), frame-rate
+// conversion, size changes, previews and the statistics file.
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine/BitmapConversion.h"
+#include "engine/EngineTestSupport.h"
+#include "support/MediaMaker.h"
+
+namespace reelsmith::test {
+namespace {
+
+using component::llError;
+using component::llQuiet;
+using Options = std::vector<std::pair<std::string, std::string>>;
+
+// The luma plane of one decoded picture.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> luma;
+
+  std::uint8_t At(int x, int y) const { return luma[static_cast<std::size_t>(y) * width + x]; }
+  int Index() const { return ReadFrameIndex(luma.data(), width, width, height); }
+  bool operator==(const Picture&) const = default;
+};
+
+std::vector<Picture> DecodePictures(const std::string& path) {
+  std::vector<Picture> pictures;
+  AVFormatContext* opened = nullptr;
+  if (ff::avformat.avformat_open_input(&opened, path.c_str(), nullptr, nullptr) < 0) {
+    ADD_FAILURE() << "cannot open " << path;
+    return pictures;
+  }
+  component::InputFormatPtr input(opened);
+  const int index = ff::avformat.av_find_best_stream(opened, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  if (ff::avformat.avformat_find_stream_info(opened, nullptr) < 0 || index < 0) {
+    ADD_FAILURE() << "no video in " << path;
+    return pictures;
+  }
+  const AVCodecParameters* parameters = opened->streams[index]->codecpar;
+  const AVCodec* decoder = ff::avcodec.avcodec_find_decoder(parameters->codec_id);
+  component::CodecContextPtr codec(ff::avcodec.avcodec_alloc_context3(decoder));
+  component::FramePtr frame(ff::avutil.av_frame_alloc());
+  component::PacketPtr packet(ff::avcodec.av_packet_alloc());
+  if (!decoder || !codec || !frame || !packet ||
+      ff::avcodec.avcodec_parameters_to_context(codec.get(), parameters) < 0 ||
+      ff::avcodec.avcodec_open2(codec.get(), decoder, nullptr) < 0) {
+    ADD_FAILURE() << "cannot decode " << path;
+    return pictures;
+  }
+  auto drain = [&] {
+    while (ff::avcodec.avcodec_receive_frame(codec.get(), frame.get()) >= 0) {
+      Picture picture{frame->width, frame->height, {}};
+      for (int y = 0; y < frame->height; ++y) {
+        const std::uint8_t* row = frame->data[0] + static_cast<std::ptrdiff_t>(y) * frame->linesize[0];
+        picture.luma.insert(picture.luma.end(), row, row + frame->width);
+      }
+      pictures.push_back(std::move(picture));
+      ff::avutil.av_frame_unref(frame.get());
+    }
+  };
+  while (ff::avformat.av_read_frame(opened, packet.get()) >= 0) {
+    if (packet->stream_index == index && ff::avcodec.avcodec_send_packet(codec.get(), packet.get()) >= 0) drain();
+    ff::avcodec.av_packet_unref(packet.get());
+  }
+  ff::avcodec.avcodec_send_packet(codec.get(), nullptr);
+  drain();
+  return pictures;
+}
+
+std::vector<int> Indices(const std::vector<Picture>& pictures) {
+  std::vector<int> indices;
+  for (const Picture& picture : pictures) indices.push_back(picture.Index());
+  return indices;
+}
+
+std::vector<int> Counting(int count) {
+  std::vector<int> indices;
+  for (int i = 0; i < count; ++i) indices.push_back(i);
+  return indices;
+}
+
+// A lossless output, so that pictures compare exactly.
+const Options kLossless = {{"vcodec", "rawvideo"}};
+
+class VideoOutputTest : public EngineTest {
+ protected:
+  static constexpr int kFrames = 25;
+
+  // One second of 96x64 pictures at 25 fps, no sound: the strip of frame
+  // markers is the top 8 rows.
+  std::string Clip(const std::string& name, ClipSpec spec = {.width = 96, .height = 64, .audioCodec = ""}) {
+    const std::string path = dir.File(name);
+    EXPECT_EQ(MakeClip(path, spec), "");
+    return path;
+  }
+  void Apply(engine::TCustomFFmpeg& task, const Options& options) {
+    for (const auto& [name, value] : options) {
+      try {
+        task.SetOption(name, value);
+      } catch (const std::exception& error) {
+        FAIL() << name << " " << value << ": " << error.what();
+      }
+    }
+  }
+  // One input, the options, one output, then the run.
+  void Run(engine::TCustomFFmpeg& task, const std::string& input, const Options& options, const std::string& output) {
+    ASSERT_TRUE(task.open_input_file(input)) << task.LastErrMsg();
+    ASSERT_NO_FATAL_FAILURE(Apply(task, options));
+    ASSERT_GT(task.open_output_file(output, false), 0) << task.LastErrMsg();
+    task.run_task();
+  }
+  // A run that must succeed; the pictures it wrote.
+  std::vector<Picture> Convert(const std::string& input, const Options& options, const std::string& outputName) {
+    const std::string output = dir.File(outputName);
+    Run(engine, input, options, output);
+    EXPECT_FALSE(engine.ErrorOccurred()) << engine.ErrorMessage();
+    return DecodePictures(output);
+  }
+  // The fixture's engine, reset, with no notifications and no previews.
+  void Reset() {
+    engine.ResetTask();
+    engine.SetOnCustomHook(nullptr);
+    engine.SetOnPreviewBitmap(nullptr);
+    engine.SetPreviewWindowFactory(nullptr);
+    engine.SetPreviewFlags(0);
+  }
+};
+
+Options With(Options options, const Options& more) {
+  options.insert(options.end(), more.begin(), more.end());
+  return options;
+}
+
+TEST_F(VideoOutputTest, CustomHookChangesPicturesOnlyWhenItAsks) {
+  const std::string input = Clip("in.mp4");
+  const std::vector<Picture> plain = Convert(input, kLossless, "plain.nut");
+  ASSERT_EQ(Indices(plain), Counting(kFrames));
+
+  struct Call {
+    int frameNumber;
+    std::int64_t pts;
+  };
+  const struct {
+    const char* name;
+    std::function<void(engine::TBitmap&, bool&)> hook;
+    std::function<void(const std::vector<Picture>&)> check;
+  } cases[] = {
+      {"update false leaves the pictures as decoded",
+       [](engine::TBitmap& bitmap, bool& update) {
+         std::fill(bitmap.Bits(), bitmap.Bits() + bitmap.Stride() * bitmap.Height(), 0);
+         update = false;
+       },
+       [&](const std::vector<Picture>& pictures) { EXPECT_TRUE(pictures == plain); }},
+      {"an exception is logged and the picture encoded unchanged",
+       [](engine::TBitmap& bitmap, bool&) {
+         std::fill(bitmap.Bits(), bitmap.Bits() + bitmap.Stride() * bitmap.Height(), 0);
+         throw std::runtime_error("brush lost");
+       },
+       [&](const std::vector<Picture>& pictures) {
+         EXPECT_TRUE(pictures == plain);
+         EXPECT_EQ(LogLines(llError, "Error occurs OnCustomHook: brush lost").size(), std::size_t{kFrames});
+       }},
+      {"painting shows in the output",
+       [](engine::TBitmap& bitmap, bool&) {
+         for (int y = bitmap.Height() / 2; y < bitmap.Height(); ++y)
+           std::fill(bitmap.ScanLine(y), bitmap.ScanLine(y) + bitmap.Width() * 3, 255);
+       },
+       [&](const std::vector<Picture>& pictures) {
+         EXPECT_EQ(Indices(pictures), Counting(kFrames));
+         ASSERT_FALSE(pictures.empty());
+         for (int y = 32; y < 64; ++y)
+           for (int x = 0; x < 96; ++x) ASSERT_NEAR(pictures[10].At(x, y), 235, 2) << x << "," << y;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    std::vector<Call> calls;
+    engine.SetOnCustomHook([&](engine::TBitmap& bitmap, int frameNumber, std::int64_t pts, bool& update, bool& stop) {
+      EXPECT_TRUE(update);
+      EXPECT_FALSE(stop);
+      EXPECT_EQ(bitmap.Width(), 96);
+      EXPECT_EQ(bitmap.Height(), 64);
+      calls.push_back({frameNumber, pts});
+      c.hook(bitmap, update);
+    });
+    c.check(Convert(input, kLossless, "hooked.nut"));
+    // Every picture, numbered from 1, with the input clock.
+    ASSERT_EQ(calls.size(), std::size_t{kFrames});
+    for (int i = 0; i < kFrames; ++i) {
+      EXPECT_EQ(calls[i].frameNumber, i + 1);
+      EXPECT_EQ(calls[i].pts, i * 40000);
+    }
+  }
+}
+
+TEST_F(VideoOutputTest, StopHookEndsTheCallsOfItsOwnTaskOnly) {
+  const std::string input = Clip("in.mp4");
+  int stoppingCalls = 0;
+  engine.SetOnCustomHook([&](engine::TBitmap&, int, std::int64_t, bool&, bool& stop) { stop = ++stoppingCalls == 3; });
+  Convert(input, {}, "stopped.avi");
+  EXPECT_EQ(stoppingCalls, 3);
+
+  engine::TFFmpeg other;
+  other.ResetTask();
+  int otherCalls = 0;
+  other.SetOnCustomHook([&](engine::TBitmap&, int, std::int64_t, bool&, bool&) { ++otherCalls; });
+  Run(other, input, {}, dir.File("other.avi"));
+  EXPECT_FALSE(other.ErrorOccurred()) << other.ErrorMessage();
+  EXPECT_EQ(otherCalls, kFrames);
+}
+
+TEST_F(VideoOutputTest, AStopRequestKeepsThePictureInHandFromTheEncoder) {
+  const std::string input = Clip("in.mp4");
+  engine.SetOnCustomHook([&](engine::TBitmap&, int frameNumber, std::int64_t, bool&, bool&) {
+    if (frameNumber == 5) engine.RequestStop();
+  });
+  const std::vector<Picture> pictures = Convert(input, kLossless, "stopped.nut");
+  EXPECT_FALSE(engine.Finished());
+  EXPECT_EQ(Indices(pictures), Counting(4));
+}
+
+TEST_F(VideoOutputTest, OptionsThatChangeThePictures) {
+  const std::string input = Clip("in.mp4");
+  const std::vector<Picture> plain = Convert(input, kLossless, "plain.nut");
+  ASSERT_EQ(plain.size(), std::size_t{kFrames});
+  const std::string plugin = std::string(REELSMITH_INVERT_PLUGIN) + " 8";  // rows from 8 on: below the markers
+
+  auto mirrored = [](int index) {
+    int reversed = 0;
+    for (int bit = 0; bit < kFrameMarkerBits; ++bit)
+      if (index & 1 << bit) reversed |= 1 << (kFrameMarkerBits - 1 - bit);
+    return reversed;
+  };
+  const struct {
+    const char* name;
+    Options options;
+    std::function<void(const Picture& plain, const Picture& changed)> check;
+  } cases[] = {
+      {"plug-in inverts the luma below its first row",
+       {{"vhook", plugin}},
+       [](const Picture& before, const Picture& after) {
+         for (int y = 0; y < 64; ++y)
+           for (int x = 0; x < 96; ++x)
+             ASSERT_EQ(after.At(x, y), y < 8 ? before.At(x, y) : 255 - before.At(x, y)) << x << "," << y;
+       }},
+      {"crop cuts the picture on its planes",
+       {{"croptop", "2"}, {"cropbottom", "14"}},
+       [](const Picture& before, const Picture& after) {
+         ASSERT_EQ(after.width, 96);
+         ASSERT_EQ(after.height, 48);
+         for (int y = 0; y < 48; ++y)
+           for (int x = 0; x < 96; ++x) ASSERT_EQ(after.At(x, y), before.At(x, y + 2)) << x << "," << y;
+       }},
+      {"crop then scale",
+       {{"croptop", "2"}, {"cropbottom", "14"}, {"s", "192x96"}},
+       [](const Picture& before, const Picture& after) {
+         EXPECT_EQ(after.width, 192);
+         EXPECT_EQ(after.height, 96);
+         EXPECT_EQ(after.Index(), before.Index());
+       }},
+      {"filter text",
+       {{"vf", "hflip"}},
+       [&](const Picture& before, const Picture& after) { EXPECT_EQ(after.Index(), mirrored(before.Index())); }},
+      {"deinterlacing filters the picture, not the markers",
+       {{"deinterlace", ""}},
+       [](const Picture& before, const Picture& after) {
+         EXPECT_EQ(after.Index(), before.Index());
+         EXPECT_FALSE(after.luma == before.luma);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    const std::vector<Picture> changed = Convert(input, With(kLossless, c.options), "changed.nut");
+    ASSERT_EQ(changed.size(), plain.size());
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+      SCOPED_TRACE(i);
+      ASSERT_NO_FATAL_FAILURE(c.check(plain[i], changed[i]));
+    }
+  }
+}
+
+TEST_F(VideoOutputTest, FrameRateConversionRepeatsAndDropsPictures) {
+  const struct {
+    int inputRate;
+    const char* outputRate;
+    int duplicated, dropped;  // about
+  } cases[] = {{25, "30", 5, 0}, {30, "25", 0, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.inputRate);
+    Reset();
+    const std::string input = Clip("in.mp4", {.width = 96, .height = 64, .frameRateNum = c.inputRate, .audioCodec = ""});
+    // AVI is a constant-rate format: the automatic method repeats and drops.
+    const std::vector<int> indices = Indices(Convert(input, {{"r", c.outputRate}}, "rate.avi"));
+    EXPECT_NEAR(engine.DuplicatedFrames(), c.duplicated, 1);
+    EXPECT_NEAR(engine.DroppedFrames(), c.dropped, 1);
+    // Repeats show as a marker seen twice, drops as a marker never seen.
+    ASSERT_FALSE(indices.empty());
+    EXPECT_EQ(indices.front(), 0);
+    int repeats = 0, gaps = 0;
+    for (std::size_t i = 1; i < indices.size(); ++i) {
+      ASSERT_GE(indices[i] - indices[i - 1], 0);
+      if (indices[i] == indices[i - 1]) ++repeats;
+      gaps += std::max(0, indices[i] - indices[i - 1] - 1);
+    }
+    EXPECT_EQ(repeats, engine.DuplicatedFrames());
+    EXPECT_EQ(gaps + (c.inputRate - 1 - indices.back()), engine.DroppedFrames());
+  }
+}
+
+TEST_F(VideoOutputTest, SizeChangeMidStreamRebuildsTheScaler) {
+  // Two raw MPEG-2 streams back to back: the second sequence header brings
+  // the new size.
+  const std::string first = Clip("first.m2v", {.seconds = 0.4, .videoCodec = "mpeg2video", .width = 96, .height = 64,
+                                                .audioCodec = ""});
+  const std::string second = Clip("second.m2v", {.seconds = 0.4, .videoCodec = "mpeg2video", .width = 128,
+                                                  .height = 96, .audioCodec = ""});
+  const std::string input = dir.File("changing.m2v");
+  {
+    std::ofstream joined(input, std::ios::binary);
+    joined << std::ifstream(first, std::ios::binary).rdbuf() << std::ifstream(second, std::ios::binary).rdbuf();
+  }
+  const char* const changed = "Input Stream #0.0 frame size changed to 128x96, yuv420p";
+
+  const struct {
+    const char* name;
+    Options options;
+    const char* error;  // "" when the run succeeds
+  } cases[] = {
+      {"scaled", {{"s", "80x48"}}, ""},
+      {"not scaled", {}, "Assertion failed: ost.videoResample (VideoOutput.cpp)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    const std::string output = dir.File("resized.avi");
+    const std::size_t logged = LogLines(llQuiet, changed).size();
+    Run(engine, input, c.options, output);
+    EXPECT_EQ(engine.ErrorMessage(), c.error);
+    EXPECT_EQ(LogLines(llQuiet, changed).size(), logged + 1);
+    if (*c.error) continue;
+    // The decoder gives up the last picture of the old size; the frame
+    // clock fills its place with a repeat of the next one.
+    const std::vector<Picture> pictures = DecodePictures(output);
+    EXPECT_EQ(Indices(pictures), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(engine.DuplicatedFrames(), 1);
+    for (const Picture& picture : pictures) EXPECT_EQ(picture.width * 1000 + picture.height, 80 * 1000 + 48);
+  }
+}
+
+TEST_F(VideoOutputTest, PreviewsComeAtMostEveryTenthOfASecond) {
+  const std::string input = Clip("in.mp4");
+  // A hook that takes 16 ms per picture stretches the run to 0.4 s.
+  auto slowHook = [](engine::TBitmap&, int, std::int64_t, bool& update, bool&) {
+    update = false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(16));
+  };
+
+  // Bit 1: the notification.
+  using Clock = std::chrono::steady_clock;
+  std::vector<Clock::time_point> times;
+  std::vector<int> frameNumbers;
+  engine.SetOnCustomHook(slowHook);
+  engine.SetPreviewFlags(engine::kPreviewBitmap);
+  engine.SetOnPreviewBitmap([&](const engine::TBitmap& bitmap, int frameNumber, std::int64_t) {
+    EXPECT_EQ(bitmap.Width(), 96);
+    times.push_back(Clock::now());
+    frameNumbers.push_back(frameNumber);
+  });
+  const Clock::time_point start = Clock::now();
+  Convert(input, {}, "preview.avi");
+  const auto elapsed = Clock::now() - start;
+  EXPECT_GE(times.size(), 3u);
+  EXPECT_LE(times.size(), static_cast<std::size_t>(elapsed / std::chrono::milliseconds(100)) + 1);
+  for (std::size_t i = 1; i < times.size(); ++i) {
+    EXPECT_GE(times[i] - times[i - 1], std::chrono::milliseconds(90));
+    EXPECT_GT(frameNumbers[i], frameNumbers[i - 1]);
+  }
+
+  // Bit 0: a window, until it refuses; without a window maker the bit goes at once.
+  class Window : public engine::TPreviewWindow {
+   public:
+    explicit Window(int& shows) : m_shows(shows) {}
+    bool Show(const engine::TBitmap&, int, std::int64_t) override { return ++m_shows < 3; }
+
+   private:
+    int& m_shows;
+  };
+  for (const bool withWindows : {true, false}) {
+    SCOPED_TRACE(withWindows);
+    Reset();
+    int windows = 0, shows = 0;
+    if (withWindows)
+      engine.SetPreviewWindowFactory([&] {
+        ++windows;
+        return std::make_unique<Window>(shows);
+      });
+    if (withWindows) engine.SetOnCustomHook(slowHook);
+    engine.SetPreviewFlags(engine::kPreviewWindow);
+    Convert(input, {}, "window.avi");
+    EXPECT_EQ(engine.PreviewFlags(), 0);
+    EXPECT_EQ(windows, withWindows ? 1 : 0);
+    EXPECT_EQ(shows, withWindows ? 3 : 0);
+  }
+}
+
+TEST_F(VideoOutputTest, StatisticsFileHasOneLinePerFrame) {
+  const std::string input = Clip("in.mp4");
+  const std::string stats = dir.File("stats.log");
+  Convert(input, {{"vstats_file", stats}}, "stats.avi");
+
+  // Each line read back and written again in the file's format must give
+  // the line itself.
+  std::ifstream file(stats);
+  int count = 0;
+  for (std::string text; std::getline(file, text);) {
+    SCOPED_TRACE(text);
+    int frame = 0, frameSize = 0;
+    double quality = 0, streamSize = 0, time = 0, bitRate = 0, averageBitRate = 0;
+    char type = 0;
+    ASSERT_EQ(std::sscanf(text.c_str(),
+                          "frame= %d q= %lf f_size= %d s_size= %lfkB time= %lf br= %lfkbits/s avg_br= %lfkbits/s "
+                          "type= %c",
+                          &frame, &quality, &frameSize, &streamSize, &time, &bitRate, &averageBitRate, &type),
+              8);
+    char written[256];
+    std::snprintf(written, sizeof written,
+                  "frame= %5d q= %2.1f f_size= %6d s_size= %8.0fkB time= %0.3f br= %7.1fkbits/s "
+                  "avg_br= %7.1fkbits/s type= %c",
+                  frame, quality, frameSize, streamSize, time, bitRate, averageBitRate, type);
+    EXPECT_EQ(text, written);
+    EXPECT_EQ(frame, ++count);
+    EXPECT_GT(quality, 0);
+    EXPECT_DOUBLE_EQ(time, count * 0.04);
+    EXPECT_NEAR(bitRate, frameSize * 8 * 25 / 1000.0, 0.1);
+    EXPECT_TRUE(type == 'I' || type == 'P');
+  }
+  EXPECT_EQ(count, kFrames);
+}
+
+TEST_F(VideoOutputTest, FailuresNameTheirCause) {
+  const std::string input = Clip("in.mp4");
+  const std::string missingFolder = dir.File("missing") + "/stats.log";
+  const struct {
+    const char* name;
+    Options options;
+    std::string error;
+  } cases[] = {
+      {"unknown filter", {{"vf", "nosuchfilter"}}, "Error opening filters: Invalid argument"},
+      {"statistics file that cannot be made", {{"vstats_file", missingFolder}}, "fopen fail: " + missingFolder},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    Run(engine, input, c.options, dir.File("failed.avi"));
+    EXPECT_TRUE(engine.ErrorOccurred());
+    EXPECT_EQ(engine.ErrorMessage(), c.error);
+  }
+
+  const std::string missingPlugin = dir.File("missing.so") + " 8";
+  EXPECT_EQ(OptionError("vhook", missingPlugin), "Failed to add video hook function: " + missingPlugin);
+}
+
+TEST_F(VideoOutputTest, BitmapConversionCopiesPicturesOfTheBitmapsLayout) {
+  // 64 pixels of 3 bytes are already a multiple of 4; 63 are not, and odd.
+  for (const int width : {64, 63}) {
+    SCOPED_TRACE(width);
+    component::FramePtr picture(ff::avutil.av_frame_alloc());
+    picture->width = width;
+    picture->height = 48;
+    picture->format = AV_PIX_FMT_BGR24;
+    ASSERT_GE(ff::avutil.av_frame_get_buffer(picture.get(), 1), 0);
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < width * 3; ++x) picture->data[0][y * picture->linesize[0] + x] = (x * 7 + y * 13) % 256;
+
+    engine::TBitmapConversion conversion;
+    ASSERT_TRUE(conversion.ToBitmap(*picture));
+    engine::TBitmap& bitmap = conversion.Bitmap();
+    for (int y = 0; y < 48; ++y)
+      ASSERT_TRUE(std::equal(bitmap.ScanLine(y), bitmap.ScanLine(y) + width * 3,
+                             picture->data[0] + y * picture->linesize[0]));
+    bitmap.ScanLine(47)[0] = 1;
+    component::FramePtr back(ff::avutil.av_frame_alloc());
+    back->width = width;
+    back->height = 48;
+    back->format = AV_PIX_FMT_BGR24;
+    ASSERT_GE(ff::avutil.av_frame_get_buffer(back.get(), 0), 0);
+    ASSERT_TRUE(conversion.FromBitmap(*back));
+    for (int y = 0; y < 48; ++y)
+      ASSERT_TRUE(std::equal(bitmap.ScanLine(y), bitmap.ScanLine(y) + width * 3, back->data[0] + y * back->linesize[0]));
+
+    // A bitmap the application resized no longer fits the picture.
+    bitmap.SetSize(width / 2, 24);
+    EXPECT_FALSE(conversion.FromBitmap(*back));
+  }
+}
+
+}  // namespace
+}  // namespace reelsmith::test
