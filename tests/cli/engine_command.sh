@@ -24,4 +24,19 @@ expect 1 "Cannot join more than one output file." -i "$input" -i "$input" -join 
 expect 1 "Incorrect frame size" -s huge -i "$input" "$scratch/out.mp4"
 expect 2 "" -i
 grep -q "Do nothing: option - y" <("$cli" engine -y 1 -i "$input" "$scratch/o.mp4" 2>&1) || fail "log lines are not on standard error"
+# Ctrl+C during a long conversion: the output is finalised and the exit
+# status is 130. Job control keeps SIGINT deliverable to the background job.
+long="$media/h264-aac-1080p-6min-black.mp4"
+if [[ -f $long ]]; then
+  set -m
+  "$cli" engine -i "$long" -s 160x90 -vcodec mpeg4 "$scratch/stopped.mp4" 2>"$scratch/err" &
+  pid=$!
+  sleep 2
+  kill -INT "$pid"
+  wait "$pid"
+  status=$?
+  set +m
+  [[ $status -eq 130 ]] || fail "Ctrl+C exit $status: $(tail -n1 "$scratch/err")"
+  "$cli" probe "$scratch/stopped.mp4" >/dev/null 2>&1 || fail "the stopped output is not readable"
+fi
 echo "engine command: ok"
