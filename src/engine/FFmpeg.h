@@ -5,8 +5,10 @@
 // (open_output_file); options after a file apply to the files that follow.
 //
 // Threads: options are set and files opened by the thread that builds the
-// task, before the task runs. Nothing here locks except the process-wide
-// codec lock around stream probing and codec set-up.
+// task, before the task runs. Start runs the task in the calling thread or
+// in a worker of its own (EngineThreads.h). Apart from the pause gate and
+// the run events, nothing here locks except the process-wide codec lock
+// around stream probing and codec set-up.
 #pragma once
 
 #include <array>
@@ -26,6 +28,7 @@
 #include "engine/Bitmap.h"
 #include "engine/BitmapConversion.h"
 #include "engine/Deinterlacer.h"
+#include "engine/EngineThreads.h"
 #include "engine/FFmpegException.h"
 #include "engine/FrameHooks.h"
 #include "engine/OptionState.h"
@@ -154,6 +157,7 @@ class TCustomFFmpeg : public component::TFFBaseComponent {
   void SetMuxMaxDelay(float seconds);  // ignored unless > 0
   void SetVerbose(int verbose);
   void SetFormatName(const std::string& name);
+  void SetRecordingTimestamp(std::int64_t secondsSince1970) { m_opt.recordingTimestamp = secondsSince1970; }
 
   // True when the input was added; else LastErrMsg says why. Throws
   // FFmpegException for a forced format that does not exist.
@@ -179,6 +183,21 @@ class TCustomFFmpeg : public component::TFFBaseComponent {
   // flush, trailers, release of everything opened, then the terminate
   // notification. Errors end the run; ErrorOccurred and ErrorMessage say why.
   void run_task();
+
+  // Starts the task once. Threaded: returns its worker, suspended, which
+  // the caller starts with Resume; not threaded: runs the task here and
+  // returns null. A task that is running or already terminated is left
+  // alone (null). A task without an output, or without an input, is ended
+  // at once with the reason as its error (null).
+  TConvertThread* Start(bool threaded, platform::ThreadPriority priority);
+  // Ends a task that never ran (its terminate notification included) in a
+  // TDoTerminateThread; a running or terminated task is left alone.
+  void TerminateUnstarted();
+  // Wait until the worker has ended the run / until the terminate thread
+  // has ended the task; at once when there is none. Called in the main
+  // thread, they keep running the calls queued for it while they wait.
+  void WaitForRunDone() { m_runDone.WaitServingMainThread(); }
+  void WaitForTerminateDone() { m_terminateDone.WaitServingMainThread(); }
 
   // From any thread: the loop ends at the top of its next round and frame
   // repetition stops; the outputs are still finalised.
@@ -319,10 +338,24 @@ class TCustomFFmpeg : public component::TFFBaseComponent {
   void CloseCodecs();
   void ReleaseRunState();
 
+  // The end of a task that does not run (no output or input, or stopped
+  // before it started): running := false, terminated := true, then the
+  // terminate notification, as run_task ends. Exceptions of the
+  // notification are logged and dropped.
+  void DoTerminate();
+
   void Log(component::TLogLevel level, const std::string& message);
   void LogFmt(component::TLogLevel level, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
  private:
+  friend class TConvertThread;
+  friend class TDoTerminateThread;
+  // Thread pieces (EngineThreads.cpp).
+  void ConvertThreadBody();
+  void DoTerminateThreadBody();
+  // Stops a run and waits for the task's threads (destruction).
+  void EndThreads();
+
   // Option parser pieces (OptionParser.cpp).
   void SetCodecName(std::string& name, bool& streamCopy, const std::string& value);
   void SetBitRate(const std::string& name, const std::string& value);
@@ -396,6 +429,16 @@ class TCustomFFmpeg : public component::TFFBaseComponent {
   std::atomic<bool> m_terminated{false};
   bool m_errorOccurred = false;  // written by the run
   std::string m_errorMessage;    // written by the run
+
+  // Threads (EngineThreads.cpp). The events are reset when their thread is
+  // made, before anyone can wait on them, and set when it has done its
+  // work; both are set while nothing runs. The thread objects are made by
+  // the thread that starts the task and kept until destruction, which
+  // joins them.
+  TRunEvent m_runDone{true};
+  TRunEvent m_terminateDone{true};
+  std::unique_ptr<TConvertThread> m_convertThread;
+  std::unique_ptr<TDoTerminateThread> m_doTerminateThread;
 
   mutable std::mutex m_pauseLock;
   std::condition_variable m_pauseChanged;

@@ -27,6 +27,7 @@ void TOutputFile::CloseFile() {
 TCustomFFmpeg::TCustomFFmpeg() = default;
 
 TCustomFFmpeg::~TCustomFFmpeg() {
+  EndThreads();  // before anything the run may still be using goes
   if (FFmpegLoader().LibsLoaded(kConverterLibraries)) FreeTaskResources();
 }
 
