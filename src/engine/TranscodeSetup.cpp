@@ -1,9 +1,8 @@
-// The set-up of a run: the per-stream records, the mapping of every output
-// stream to an input stream, stream copy or encoding parameters, two-pass
-// logs, codecs, metadata and chapters, headers and the mapping report.
+// The set-up of a run: stream copy or encoding parameters, two-pass logs,
+// codecs, metadata and chapters, bitstream filters and headers. The
+// mapping of output streams to input streams is StreamMapping.cpp's.
 #include <algorithm>
 #include <cinttypes>
-#include <cstdarg>
 #include <cstring>
 #include <cmath>
 #include <cstdio>
@@ -19,74 +18,8 @@
 namespace reelsmith::engine {
 
 using component::CodecLock;
-using component::llError;
 using component::llInfo;
-using component::llVerbose;
 
-namespace {
-
-std::string Formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Formatted(const char* format, ...) {
-  char text[1024];
-  va_list arguments;
-  va_start(arguments, format);
-  std::vsnprintf(text, sizeof text, format, arguments);
-  va_end(arguments);
-  return text;
-}
-
-// A still picture attached to a file (cover art): not a stream to convert.
-bool IsCoverPicture(const TInputStream& ist) { return ist.stream->disposition & AV_DISPOSITION_ATTACHED_PIC; }
-
-}  // namespace
-
-const char* MediaTypeName(int type) {
-  switch (type) {
-    case AVMEDIA_TYPE_VIDEO: return "Video";
-    case AVMEDIA_TYPE_AUDIO: return "Audio";
-    case AVMEDIA_TYPE_DATA: return "Data";
-    case AVMEDIA_TYPE_SUBTITLE: return "Subtitle";
-    case AVMEDIA_TYPE_ATTACHMENT: return "Attachment";
-    default: return "Unknown";
-  }
-}
-
-// The outputs that are written: each real output once (join mode lists the
-// one output per input).
-int TCustomFFmpeg::RealOutputCount() const { return m_join ? 1 : OutputCount(); }
-
-void TCustomFFmpeg::DumpOutputFormats() {
-  for (int i = 0; i < RealOutputCount(); ++i) {
-    AVFormatContext* context = m_outputFiles[i]->context;
-    ff::avformat.av_dump_format(context, i, context->url, 1);
-  }
-}
-
-void TCustomFFmpeg::ReportStreamMapping() {
-  DumpOutputFormats();
-  if (m_opt.verbose < 0) return;
-  Log(llVerbose, "Stream mapping:");
-  for (const auto& ost : m_outputStreams) {
-    const TInputStream& source = m_inputStreams[ost->sourceIndex];
-    LogFmt(llVerbose, "  Stream #%d.%d -> #%d.%d (%s)", source.fileIndex, source.streamIndex,
-           m_join ? 0 : ost->fileIndex, ost->index, MediaTypeName(ost->codec->codec_type));
-    if (ost->syncIndex != ost->sourceIndex) {
-      const TInputStream& sync = m_inputStreams[ost->syncIndex];
-      LogFmt(llVerbose, " [sync #%d.%d (%s)]", sync.fileIndex, sync.streamIndex,
-             MediaTypeName(sync.stream->codecpar->codec_type));
-    }
-  }
-}
-
-// Logs the failure with the report of the outputs first, then throws it.
-void TCustomFFmpeg::FailAfterReport(const std::string& message) {
-  ReportStreamMapping();
-  Log(llError, message);
-  throw FFmpegException(message);
-}
-
-// The decoder context of an input stream, made from the stream's parameters
-// and the generic decoder options.
 void TCustomFFmpeg::CreateDecoderContext(TInputStream& ist, int index) {
   if (ist.decoder) return;
   const AVCodecParameters* parameters = ist.stream->codecpar;
@@ -105,120 +38,6 @@ void TCustomFFmpeg::CreateDecoderContext(TInputStream& ist, int index) {
   if (parameters->codec_type >= 0 && parameters->codec_type < AVMEDIA_TYPE_NB)
     apply_context_options(context, m_codecOptions[parameters->codec_type].get(), mask);
   context->thread_count = m_opt.threadCount;
-}
-
-void TCustomFFmpeg::BuildStreamTables() {
-  m_inputFileStates.clear();
-  m_inputStreams.clear();
-  for (int i = 0; i < InputCount(); ++i) {
-    AVFormatContext* context = m_inputFiles[i].context.get();
-    TInputFileState state;
-    state.firstStream = static_cast<int>(m_inputStreams.size());
-    state.streamCount = static_cast<int>(context->nb_streams);
-    m_inputFileStates.push_back(state);
-    for (unsigned k = 0; k < context->nb_streams; ++k) {
-      TInputStream& ist = m_inputStreams.emplace_back();
-      ist.fileIndex = i;
-      ist.streamIndex = static_cast<int>(k);
-      ist.stream = context->streams[k];
-      if (m_opt.rateEmulation) ist.start = ff::avutil.av_gettime();
-    }
-  }
-
-  int total = 0;
-  for (int i = 0; i < OutputCount(); ++i) {
-    TOutputFile& output = *m_outputFiles[i];
-    if (output.streams.empty()) {
-      ff::avformat.av_dump_format(output.context, i, output.context->url, 1);
-      throw FFmpegException(Formatted("Output file #%d does not contain any stream", i));
-    }
-    total += static_cast<int>(output.streams.size());
-  }
-  m_segmentStreamCount = static_cast<int>(m_outputFiles[0]->streams.size());
-
-  const auto& maps = m_opt.streamMaps;
-  if (!maps.empty()) {
-    if (static_cast<int>(maps.size()) != total)
-      throw FFmpegException("Number of stream maps must match number of output streams");
-    for (const TStreamMap& map : maps) {
-      auto exists = [&](int file, int stream) {
-        return file >= 0 && file < InputCount() && stream >= 0 && stream < m_inputFileStates[file].streamCount;
-      };
-      if (!exists(map.fileIndex, map.streamIndex))
-        throw FFmpegException(Formatted("Could not find input stream #%d.%d", map.fileIndex, map.streamIndex));
-      if (!exists(map.syncFileIndex, map.syncStreamIndex))
-        throw FFmpegException(
-            Formatted("Could not find sync stream #%d.%d", map.syncFileIndex, map.syncStreamIndex));
-    }
-  }
-}
-
-// Which input stream feeds output stream k of output n.
-void TCustomFFmpeg::MapOutputStream(TOutputStream& ost, int n, int k, std::size_t& nextMap) {
-  const int type = ost.codec->codec_type;
-  auto dumpOutput = [&] {
-    ff::avformat.av_dump_format(m_outputFiles[n]->context, n, m_outputFiles[n]->context->url, 1);
-  };
-  if (!m_opt.streamMaps.empty()) {
-    const TStreamMap& map = m_opt.streamMaps[nextMap++];
-    ost.sourceIndex = m_inputFileStates[map.fileIndex].firstStream + map.streamIndex;
-    ost.syncIndex = m_inputFileStates[map.syncFileIndex].firstStream + map.syncStreamIndex;
-    const int sourceType = m_inputStreams[ost.sourceIndex].stream->codecpar->codec_type;
-    if (sourceType != type) {
-      dumpOutput();
-      throw FFmpegException(Formatted("Codec type mismatch for mapping #%d.%d (%s) -> #%d.%d (%s)", map.fileIndex,
-                                      map.streamIndex, MediaTypeName(sourceType), n, k, MediaTypeName(type)));
-    }
-  } else {
-    auto inProgram = [&](const TInputStream& ist) {
-      if (m_opt.optProgramId == 0) return true;
-      AVFormatContext* context = m_inputFiles[ist.fileIndex].context.get();
-      for (unsigned p = 0; p < context->nb_programs; ++p) {
-        const AVProgram* program = context->programs[p];
-        if (program->id != m_opt.optProgramId) continue;
-        for (unsigned s = 0; s < program->nb_stream_indexes; ++s)
-          if (static_cast<int>(program->stream_index[s]) == ist.streamIndex) return true;
-      }
-      return false;
-    };
-    int best = -1;
-    int bestFrames = -1;
-    for (int j = 0; j < static_cast<int>(m_inputStreams.size()); ++j) {
-      const TInputStream& ist = m_inputStreams[j];
-      if (!ist.discard || ist.stream->discard == AVDISCARD_ALL || ist.stream->codecpar->codec_type != type) continue;
-      if (m_join && ist.fileIndex != n) continue;
-      if (!inProgram(ist) || IsCoverPicture(ist)) continue;
-      // The stream the analysis saw most frames of. That count is internal
-      // to the current libraries; their choice of the best stream of a type,
-      // made from it and the streams' other facts, stands in for it.
-      AVFormatContext* context = m_inputFiles[ist.fileIndex].context.get();
-      const int frames =
-          ff::avformat.av_find_best_stream(context, static_cast<AVMediaType>(type), -1, -1, nullptr, 0) ==
-                  ist.streamIndex
-              ? 1
-              : 0;
-      if (frames > bestFrames) {
-        best = j;
-        bestFrames = frames;
-      }
-    }
-    if (best < 0 && m_opt.optProgramId == 0 && !m_join) {
-      for (int j = 0; j < static_cast<int>(m_inputStreams.size()); ++j) {
-        const TInputStream& ist = m_inputStreams[j];
-        if (ist.stream->codecpar->codec_type == type && ist.stream->discard != AVDISCARD_ALL && !IsCoverPicture(ist))
-          best = j;
-      }
-    }
-    if (best < 0) {
-      dumpOutput();
-      throw FFmpegException(
-          Formatted("Could not find input stream matching output stream #%d.%d (%s)", n, k, MediaTypeName(type)));
-    }
-    ost.sourceIndex = best;
-    ost.syncIndex = best;
-  }
-  m_inputStreams[ost.sourceIndex].discard = false;
-  ost.active = true;
 }
 
 void TCustomFFmpeg::SetupStreamCopy(TOutputStream& ost, TInputStream& ist) {
@@ -311,7 +130,7 @@ void TCustomFFmpeg::OpenEncoders() {
     const AVCodec* encoder = ost.setup->encoder;
     if (!encoder) encoder = ff::avcodec.avcodec_find_encoder(ost.codec->codec_id);
     if (!encoder)
-      FailAfterReport(Formatted("Encoder (codec id %d) not found for output stream #%d.%d (%s)", ost.codec->codec_id,
+      FailAfterReport(FormatText("Encoder (codec id %d) not found for output stream #%d.%d (%s)", ost.codec->codec_id,
                                 ost.fileIndex, ost.index, MediaTypeName(ost.codec->codec_type)));
     // A subtitle encoder starts from the header its decoder makes (styles
     // of text subtitles), so that decoder opens first.
@@ -333,7 +152,7 @@ void TCustomFFmpeg::OpenEncoders() {
       opened = ff::avcodec.avcodec_open2(ost.codec, encoder, nullptr);
     }
     if (opened < 0)
-      FailAfterReport(Formatted(
+      FailAfterReport(FormatText(
           "Error while opening encoder for output stream #%d.%d (%s) - maybe incorrect parameters such as bit_rate, "
           "rate, width or height. Please check error log message to find out more detail information.",
           ost.fileIndex, ost.index, MediaTypeName(ost.codec->codec_type)));
@@ -352,7 +171,7 @@ void TCustomFFmpeg::OpenDecoder(TInputStream& ist, int index) {
   const AVCodec* decoder = ist.decoder->codec;
   const int type = ist.stream->codecpar->codec_type;
   if (!decoder)
-    FailAfterReport(Formatted("Decoder (codec id %d) not found for input stream #%d.%d (%s)",
+    FailAfterReport(FormatText("Decoder (codec id %d) not found for input stream #%d.%d (%s)",
                               ist.stream->codecpar->codec_id, ist.fileIndex, ist.streamIndex, MediaTypeName(type)));
   int opened = 0;
   {
@@ -360,7 +179,7 @@ void TCustomFFmpeg::OpenDecoder(TInputStream& ist, int index) {
     opened = ff::avcodec.avcodec_open2(ist.decoder.get(), decoder, nullptr);
   }
   if (opened < 0)
-    FailAfterReport(Formatted("Error while opening decoder for input stream #%d.%d (%s)", ist.fileIndex,
+    FailAfterReport(FormatText("Error while opening decoder for input stream #%d.%d (%s)", ist.fileIndex,
                               ist.streamIndex, MediaTypeName(type)));
   ist.decoderOpen = true;
 }
@@ -500,10 +319,10 @@ void TCustomFFmpeg::transcode_setup() {
   for (const TMetaDataMap& map : m_opt.metaDataMaps) {
     if (map.outFile < 0 || map.outFile >= RealOutputCount())
       FailAfterReport(
-          Formatted("Invalid output file index %d map_meta_data(%d,%d)", map.outFile, map.outFile, map.inFile));
+          FormatText("Invalid output file index %d map_meta_data(%d,%d)", map.outFile, map.outFile, map.inFile));
     if (map.inFile < 0 || map.inFile >= InputCount())
       FailAfterReport(
-          Formatted("Invalid input file index %d map_meta_data(%d,%d)", map.inFile, map.outFile, map.inFile));
+          FormatText("Invalid input file index %d map_meta_data(%d,%d)", map.inFile, map.outFile, map.inFile));
     // The tags keep their names: the conversion tables of the old libraries are gone.
     ff::avutil.av_dict_copy(&m_outputFiles[map.outFile]->context->metadata,
                             m_inputFiles[map.inFile].context->metadata, AV_DICT_DONT_OVERWRITE);
@@ -516,7 +335,7 @@ void TCustomFFmpeg::transcode_setup() {
 
   for (int i = 0; i < RealOutputCount(); ++i) {
     if (ff::avformat.avformat_write_header(m_outputFiles[i]->context, nullptr) < 0)
-      FailAfterReport(Formatted("Could not write header for output file #%d (incorrect codec parameters ?)", i));
+      FailAfterReport(FormatText("Could not write header for output file #%d (incorrect codec parameters ?)", i));
     m_outputFiles[i]->headerWritten = true;
   }
   // The muxer may have chosen other stream time bases; later segments of a
