@@ -1,6 +1,7 @@
 #include "Settings.h"
 
 #include "app/IniFile.h"
+#include "app/ProfileCatalogue.h"
 #include "platform/Paths.h"
 
 namespace reelsmith::app {
@@ -27,6 +28,27 @@ bool WriteSetting(const std::string& iniPath, const IntSetting& setting, int val
 
 bool WriteSetting(const std::string& iniPath, const FolderSetting& setting, const std::string& value) {
   return IniWriteString(iniPath, setting.section, setting.key, value);
+}
+
+std::string ReadProfileSetting(const std::string& iniPath, int code, const ProfileSetting& setting) {
+  return IniReadString(iniPath, FormatInfoSection(code), setting.key, setting.fallback);
+}
+
+int ReadProfileSetting(const std::string& iniPath, int code, const ProfileIntSetting& setting) {
+  return IniReadInteger(iniPath, FormatInfoSection(code), setting.key, setting.fallback);
+}
+
+bool WriteProfileSetting(const std::string& iniPath, int code, const ProfileSetting& setting,
+                         const std::string& value) {
+  return IniWriteString(iniPath, FormatInfoSection(code), setting.key, value);
+}
+
+bool WriteProfileSetting(const std::string& iniPath, int code, const ProfileIntSetting& setting, int value) {
+  return IniWriteInteger(iniPath, FormatInfoSection(code), setting.key, value);
+}
+
+bool HasProfileSection(const std::string& iniPath, int code) {
+  return IniHasSection(iniPath, FormatInfoSection(code));
 }
 
 int ReadVolume(const std::string& iniPath) {

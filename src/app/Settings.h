@@ -1,6 +1,7 @@
-// The settings file's keys, declared once with their types and the default
-// each reader applies. Every reader and writer goes through these
-// descriptors and the INI layer; nothing is cached.
+// The settings file's keys, and the keys of the profile file's sections,
+// declared once with their types and the default each reader applies.
+// Every reader and writer goes through these descriptors and the INI
+// layer; nothing is cached.
 #pragma once
 
 #include <string>
@@ -23,6 +24,20 @@ struct IntSetting {
 struct FolderSetting {
   const char* section;
   const char* key;
+};
+
+// A key of a profile's [formatInfo<code>] section; the section follows from
+// the profile code at each access. The same section name exists in the
+// settings file (the user's parameters) and in the profile file (lists and
+// factory values); each descriptor below belongs to one of the two files.
+struct ProfileSetting {
+  const char* key;
+  const char* fallback;
+};
+
+struct ProfileIntSetting {
+  const char* key;
+  int fallback;
 };
 
 namespace settings {
@@ -50,6 +65,81 @@ inline constexpr IntSetting kJpegQuality{kSection, "jpgCmp", 30};
 // The volume used when the stored one lies outside 0..128.
 inline constexpr int kVolumeOutOfRange = 64;
 
+// [formatInfo<code>] of both files: the position of the chosen entry in
+// each of the profile's choice lists. In the settings file the user's
+// choice (-1 for a typed value or none), in the profile file the factory
+// choice that the profile dialog's Default selects.
+namespace entries {
+inline constexpr ProfileIntSetting kVideoSize{"iVideoSize", 0};
+inline constexpr ProfileIntSetting kVideoBitRate{"iVideoBitRate", 0};
+inline constexpr ProfileIntSetting kFrameRate{"iFrameRate", 0};
+inline constexpr ProfileIntSetting kVideoEncoder{"iVideoEncoder", 0};
+inline constexpr ProfileIntSetting kSampleRate{"iSampleRate", 0};
+inline constexpr ProfileIntSetting kAudioBitRate{"iAudioBitRate", 0};
+inline constexpr ProfileIntSetting kChannel{"iChannel", 0};
+inline constexpr ProfileIntSetting kVolume{"iVolume", 0};
+inline constexpr ProfileIntSetting kAudioEncoder{"iAudioEncoder", 0};
+}  // namespace entries
+
+// Settings file, [formatInfo<code>]: the user's parameters for a profile,
+// written by the profile dialog's Ok (and by the job builder for a profile
+// never opened there). Defaults are those the job builder applies.
+namespace params {
+inline constexpr ProfileSetting kDescription{"Description", ""};  // the profile's display name
+// "320x240" or "as source"; "null" means never set.
+inline constexpr ProfileSetting kVideoSize{"paraVideoSize", "null"};
+inline constexpr ProfileSetting kVideoBitRate{"paraVideoBitRate", "512"};  // kbit/s or "as source"
+inline constexpr ProfileSetting kFrameRate{"paraFrameRate", "29.97"};      // fps or "as source"
+// An engine encoder name; empty for a profile without video.
+inline constexpr ProfileSetting kVideoEncoder{"paraVideoEncoder", ""};
+inline constexpr ProfileSetting kZoom{"paraZoom", "lbox"};  // "full", "lbox", "pan" or "center"
+inline constexpr ProfileSetting kSampleRate{"paraSampleRate", "44100"};    // Hz or "as source"
+inline constexpr ProfileSetting kAudioBitRate{"paraAudioBitRate", "128"};  // kbit/s, may be fractional
+inline constexpr ProfileSetting kChannel{"paraChannel", "2"};              // "1", "2" or "as source"
+// Gain in 256ths; "256" leaves the sound unchanged. An absent key leaves
+// it unchanged too: a near-zero default would silence a profile whose
+// volume list is empty.
+inline constexpr ProfileSetting kVolume{"paraVolume", "256"};
+// An engine encoder name. Absent, a profile without video takes
+// kAudioEncoderWithoutVideo and a profile with video none.
+inline constexpr ProfileSetting kAudioEncoder{"paraAudioEncoder", ""};
+inline constexpr char kAudioEncoderWithoutVideo[] = "libfaac";
+}  // namespace params
+
+// Profile file, [formatInfo<code>]: what the program ships for a profile.
+namespace profile {
+// A container or target name; see the job builder.
+inline constexpr ProfileSetting kFormat{"Format", "null"};
+inline constexpr ProfileSetting kFileExt{"FileExt", "mp4"};  // without the dot
+// Choice lists (ChoiceList.h); "null" marks a parameter that does not apply.
+inline constexpr ProfileSetting kVideoSizeList{"VideoSize", "null"};
+inline constexpr ProfileSetting kVideoBitRateList{"VideoBitRate", "null"};
+inline constexpr ProfileSetting kFrameRateList{"FrameRate", "null"};
+inline constexpr ProfileSetting kVideoEncoderList{"VideoEncoder", "null"};
+inline constexpr ProfileSetting kAudioBitRateList{"AudioBitRate", "null"};
+inline constexpr ProfileSetting kSampleRateList{"SampleRate", "null"};
+inline constexpr ProfileSetting kAudioEncoderList{"AudioEncoder", "null"};
+inline constexpr ProfileSetting kChannelList{"Channel", "null"};
+inline constexpr ProfileSetting kVolumeList{"Volume", "null"};
+// Used by the job builder when a source value does not fit the list.
+inline constexpr ProfileSetting kFallbackSampleRate{"paraSampleRate", "44100"};
+inline constexpr ProfileSetting kFallbackAudioBitRate{"paraAudioBitRate", "128"};
+inline constexpr ProfileSetting kFallbackVideoBitRate{"paraVideoBitRate", "256"};
+}  // namespace profile
+
+// The H.264 extras: copied unchanged from the profile file into the
+// settings file when the user's video encoder is H.264; same key in both.
+// The job builder does not read them.
+namespace h264 {
+inline constexpr ProfileSetting kBitExact{"paraBitExact", ""};        // copied when "true" in any case
+inline constexpr ProfileSetting kMaxBitrate{"paraMaxBitrate", ""};    // copied when a whole number > 0
+inline constexpr ProfileSetting kBufferSize{"paraBufferSize", ""};    // likewise
+inline constexpr ProfileSetting kLevel{"paraLevel", ""};              // likewise
+inline constexpr ProfileSetting kQscale{"paraQscale", ""};            // likewise
+inline constexpr ProfileSetting kGop{"paraGop", ""};                  // likewise
+inline constexpr ProfileSetting kCoder{"paraCoder", ""};              // copied when a whole number >= 0
+}  // namespace h264
+
 }  // namespace settings
 
 std::string ReadSetting(const std::string& iniPath, const TextSetting& setting);
@@ -60,6 +150,15 @@ std::string ReadSetting(const std::string& iniPath, const FolderSetting& setting
 bool WriteSetting(const std::string& iniPath, const TextSetting& setting, const std::string& value);
 bool WriteSetting(const std::string& iniPath, const IntSetting& setting, int value);
 bool WriteSetting(const std::string& iniPath, const FolderSetting& setting, const std::string& value);
+
+// A key of profile `code`'s section in the settings or the profile file.
+std::string ReadProfileSetting(const std::string& iniPath, int code, const ProfileSetting& setting);
+int ReadProfileSetting(const std::string& iniPath, int code, const ProfileIntSetting& setting);
+bool WriteProfileSetting(const std::string& iniPath, int code, const ProfileSetting& setting,
+                         const std::string& value);
+bool WriteProfileSetting(const std::string& iniPath, int code, const ProfileIntSetting& setting, int value);
+// True when the file has profile `code`'s section.
+bool HasProfileSection(const std::string& iniPath, int code);
 
 // "volume" with values outside 0..128 read as 64.
 int ReadVolume(const std::string& iniPath);

@@ -1,14 +1,9 @@
 #include "cli/EngineCommand.h"
 
-#include <pthread.h>
-#include <signal.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <cstdio>
 #include <exception>
-#include <thread>
 
+#include "cli/InterruptWatcher.h"
 #include "cli/MediaLibraries.h"
 #include "component/FFmpegLogger.h"
 #include "engine/FFmpeg.h"
@@ -32,38 +27,6 @@ void LogToStandardError() {
     std::fprintf(stderr, "%s\n", line.c_str());
   });
 }
-
-// Ctrl+C while the task runs: the first asks the task to stop (the output
-// is still finalised); a second one ends the program at once. The signal is
-// taken by a thread of its own, so that stopping may lock what it needs.
-class InterruptWatcher {
- public:
-  explicit InterruptWatcher(engine::TFFmpeg& task) {
-    sigemptyset(&m_signals);
-    sigaddset(&m_signals, SIGINT);
-    sigaddset(&m_signals, SIGUSR1);  // wakes the watcher at the end
-    pthread_sigmask(SIG_BLOCK, &m_signals, nullptr);
-    m_thread = std::thread([this, &task] {
-      for (;;) {
-        int signal = 0;
-        if (sigwait(&m_signals, &signal) != 0 || signal != SIGINT) return;
-        if (m_interrupted.exchange(true)) _exit(130);
-        task.RequestStop();
-      }
-    });
-  }
-  ~InterruptWatcher() {
-    pthread_kill(m_thread.native_handle(), SIGUSR1);
-    m_thread.join();
-    pthread_sigmask(SIG_UNBLOCK, &m_signals, nullptr);
-  }
-  bool Interrupted() const { return m_interrupted; }
-
- private:
-  sigset_t m_signals;
-  std::atomic<bool> m_interrupted{false};
-  std::thread m_thread;
-};
 
 }  // namespace
 
@@ -110,12 +73,12 @@ int RunEngineCommand(const std::vector<std::string>& arguments) {
 
   bool interrupted = false;
   {
-    InterruptWatcher watcher(task);
+    InterruptWatcher watcher([&task] { task.RequestStop(); });
     task.run_task();
     interrupted = watcher.Interrupted();
   }
   if (task.ErrorOccurred()) return Fail(task.ErrorMessage());
-  if (interrupted) return 130;
+  if (interrupted) return kInterruptedStatus;
   return task.Finished() ? 0 : 1;
 }
 

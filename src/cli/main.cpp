@@ -7,6 +7,7 @@
 
 #include "app/GlobalUnit.h"
 #include "app/ProfileFileInstaller.h"
+#include "cli/ConvertCommand.h"
 #include "cli/EngineCommand.h"
 #include "cli/ProbeCommand.h"
 
@@ -18,6 +19,13 @@ constexpr char kUsage[] =
     "Reelsmith converts video and audio files for devices and common formats.\n"
     "\n"
     "Commands:\n"
+    "  convert [--profile CODE] [--out DIR] [--trim START,LENGTH]\n"
+    "          [--crop TOP,LEFT,BOTTOM,RIGHT] [--no] FILE...\n"
+    "                  convert the files with the current profile, as the desktop\n"
+    "                  program's Start does; --profile and --out are stored in the\n"
+    "                  settings; --trim keeps START seconds on for LENGTH seconds\n"
+    "                  (0: to the end); --crop takes even pixel margins; --no answers\n"
+    "                  the size question No\n"
     "  probe FILE...   print the container and stream facts of each file\n"
     "  engine [-NAME VALUE]... -i INPUT [-NAME VALUE]... OUTPUT...\n"
     "                  set up one conversion task as a command line describes it:\n"
@@ -61,6 +69,10 @@ int main(int argc, char** argv) {
   if (command == "probe") {
     auto global = StartUp();
     return reelsmith::cli::RunProbeCommand(std::vector<std::string>(argv + 2, argv + argc));
+  }
+  if (command == "convert") {
+    auto global = StartUp();
+    return reelsmith::cli::RunConvertCommand(*global, std::vector<std::string>(argv + 2, argv + argc));
   }
   if (command == "engine") {
     auto global = StartUp();

@@ -1,0 +1,62 @@
+#include "JobParameters.h"
+
+#include "app/TextValues.h"
+#include "probe/AVProbe.h"
+
+namespace reelsmith::app {
+
+TJobParameters ReadJobParameters(const std::string& settingsIniPath, const std::string& profileIniPath, int code) {
+  namespace profile = settings::profile;
+  namespace params = settings::params;
+  auto fromProfile = [&](const ProfileSetting& setting) { return ReadProfileSetting(profileIniPath, code, setting); };
+  auto fromUser = [&](const ProfileSetting& setting) { return ReadProfileSetting(settingsIniPath, code, setting); };
+
+  TJobParameters parameters;
+  TProfileValues& p = parameters.Profile;
+  p.Format = fromProfile(profile::kFormat);
+  p.FileExt = fromProfile(profile::kFileExt);
+  p.VideoBitRateList = fromProfile(profile::kVideoBitRateList);
+  p.AudioBitRateList = fromProfile(profile::kAudioBitRateList);
+  p.SampleRateList = fromProfile(profile::kSampleRateList);
+  p.FallbackVideoBitRate = fromProfile(profile::kFallbackVideoBitRate);
+  p.FallbackAudioBitRate = fromProfile(profile::kFallbackAudioBitRate);
+  p.FallbackSampleRate = fromProfile(profile::kFallbackSampleRate);
+
+  TUserValues& u = parameters.User;
+  u.VideoSize = fromUser(params::kVideoSize);
+  u.VideoBitRate = fromUser(params::kVideoBitRate);
+  u.FrameRate = fromUser(params::kFrameRate);
+  u.VideoEncoder = fromUser(params::kVideoEncoder);
+  u.Zoom = fromUser(params::kZoom);
+  u.SampleRate = fromUser(params::kSampleRate);
+  u.AudioBitRate = fromUser(params::kAudioBitRate);
+  u.Channel = fromUser(params::kChannel);
+  u.Volume = fromUser(params::kVolume);
+  const char* audioEncoderFallback =
+      IsProfileWithoutVideo(u) ? params::kAudioEncoderWithoutVideo : params::kAudioEncoder.fallback;
+  u.AudioEncoder = fromUser({params::kAudioEncoder.key, audioEncoderFallback});
+  return parameters;
+}
+
+bool IsProfileWithoutVideo(const TUserValues& user) {
+  return IsBlank(user.VideoEncoder);
+}
+
+TSourceFacts ReadSourceFacts(probe::TAVProbe& probe) {
+  TSourceFacts facts;
+  facts.VideoStreamCount = probe.VideoStreamCount();
+  if (facts.VideoStreamCount > 0) {
+    const probe::TVideoStreamInfo video = probe.GetVideoStreamInfo(-1);
+    facts.Width = video.Width;
+    facts.Height = video.Height;
+    facts.VideoBitRate = video.BitRate;
+  }
+  if (probe.AudioStreamCount() > 0) {
+    const probe::TAudioStreamInfo audio = probe.GetAudioStreamInfo(-1);
+    facts.SampleRate = audio.SampleRate;
+    facts.AudioBitRate = audio.BitRate;
+  }
+  return facts;
+}
+
+}  // namespace reelsmith::app
