@@ -112,6 +112,12 @@ bool TCustomFFmpeg::find_codec(const std::string& name, AVMediaType type, bool e
 
 void TCustomFFmpeg::choose_pixel_format(AVCodecContext* codec, const AVCodec* encoder) {
   if (!encoder || !encoder->pix_fmts) return;
+  // 25 Mbit/s DV samples 525-line (NTSC) pictures 4:1:1; the encoder lists
+  // 4:2:0 for the 625-line ones and refuses it at 480 lines.
+  if (codec->codec_id == AV_CODEC_ID_DVVIDEO && codec->height == 480 && codec->pix_fmt == AV_PIX_FMT_YUV420P) {
+    codec->pix_fmt = AV_PIX_FMT_YUV411P;
+    return;
+  }
   for (const AVPixelFormat* format = encoder->pix_fmts; *format != AV_PIX_FMT_NONE; ++format)
     if (*format == codec->pix_fmt) return;
   // MJPEG takes planar 4:2:0 and 4:2:2 when non-standard output is allowed.

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# reelsmith-cli convert end to end with the default profile: every sample
+# file converts (its first two seconds, to keep the suite quick), sources
+# that share a base name get outputs of their own, broken files end with a
+# message and exit status 1, and a bad command line gives status 2.
+source "$(dirname "$0")/cli_test_setup.sh"
+out="$scratch/out"
+mkdir -p "$out"
+
+files=()
+for file in "$media"/*; do
+  name=$(basename "$file")
+  [[ $name == *.md || $name == broken-* ]] && continue
+  files+=("$file")
+done
+"$cli" convert --out "$out" --trim 0,2 "${files[@]}" >"$scratch/list" 2>"$scratch/err" \
+  || fail "samples: $(grep -v '^\[' "$scratch/err" | tail -n3)"
+[[ $(wc -l <"$scratch/list") -eq ${#files[@]} ]] || fail "expected ${#files[@]} outputs, got $(wc -l <"$scratch/list")"
+while IFS= read -r output; do
+  "$cli" probe "$output" >/dev/null 2>&1 || fail "$output does not read back"
+done <"$scratch/list"
+
+# Two sources with one base name in one run.
+mkdir -p "$scratch/a" "$scratch/b"
+cp "$media/h264-aac.flv" "$scratch/a/clip.flv"
+cp "$media/h264-aac.flv" "$scratch/b/clip.flv"
+"$cli" convert --out "$out/twins" "$scratch/a/clip.flv" "$scratch/b/clip.flv" >"$scratch/twins" 2>/dev/null \
+  || fail "twins did not convert"
+[[ $(sort -u "$scratch/twins" | wc -l) -eq 2 ]] || fail "twins share an output: $(cat "$scratch/twins")"
+
+"$cli" convert --out "$out" "$media/broken-no-moov.mp4" >/dev/null 2>"$scratch/err"
+[[ $? -eq 1 ]] || fail "a broken file did not exit 1"
+grep -q "broken-no-moov.mp4: " "$scratch/err" || fail "no message for the broken file"
+
+"$cli" convert --profile 9999 "$media/h264-aac.flv" >/dev/null 2>&1
+[[ $? -eq 2 ]] || fail "an unknown profile code did not exit 2"
+echo "convert command: ok"
