@@ -214,18 +214,25 @@ TEST_P(ProfileFileTest, ListsFactoryChoicesAndEncodersAreUsable) {
   }
 }
 
-TEST_P(ProfileFileTest, FallbacksLieInTheirListsAndExtrasComeWithH264) {
-  // A fallback replaces an "as source" that does not fit, so it is one of
-  // the list's values; without a list it leaves the rate to the encoder.
-  for (const auto& [fallback, list] : {std::pair{"paraVideoBitRate", "VideoBitRate"},
-                                       std::pair{"paraAudioBitRate", "AudioBitRate"},
-                                       std::pair{"paraSampleRate", "SampleRate"}}) {
-    const std::optional<TChoiceItems> items = List(list);
-    const std::string value = Read(fallback);
+TEST_P(ProfileFileTest, FallbacksAreTheFactoryValuesAndExtrasComeWithH264) {
+  // A fallback replaces an "as source" that does not fit: the profile's
+  // factory value; without a list it leaves the rate to the encoder.
+  struct TFallback {
+    const char* key;
+    const char* list;
+    const char* factory;
+  };
+  for (const TFallback& fallback : {TFallback{"paraVideoBitRate", "VideoBitRate", "iVideoBitRate"},
+                                    TFallback{"paraAudioBitRate", "AudioBitRate", "iAudioBitRate"},
+                                    TFallback{"paraSampleRate", "SampleRate", "iSampleRate"}}) {
+    const std::optional<TChoiceItems> items = List(fallback.list);
+    const std::string value = Read(fallback.key);
     if (items) {
-      EXPECT_TRUE(value != kAsSource && Contains(*items, value)) << fallback << "=" << value;
+      const int factory = IniReadInteger(kProfileFile, FormatInfoSection(GetParam()), fallback.factory, -1);
+      ASSERT_TRUE(factory >= 0 && factory < static_cast<int>(items->size())) << fallback.factory;
+      EXPECT_EQ(value, (*items)[static_cast<size_t>(factory)]) << fallback.key;
     } else {
-      EXPECT_TRUE(value.empty() || value == kAsSource) << fallback << "=" << value;
+      EXPECT_TRUE(value.empty() || value == kAsSource) << fallback.key << "=" << value;
     }
   }
 
