@@ -63,7 +63,9 @@ void TCustomFFmpeg::setup_video_output(TOutputStream& ost, TInputStream& ist) {
 
   ost.videoResample =
       encoder->width != croppedWidth || encoder->height != croppedHeight || encoder->pix_fmt != input.format;
-  if (ost.videoResample) {
+  // With a filter graph the graph scales: the stream's own scaler and
+  // picture would never be used.
+  if (ost.videoResample && !m_opt.filtersInUse) {
     ost.resampleFrame.reset(ff::avutil.av_frame_alloc());
     if (!ost.resampleFrame ||
         !EnsureWritablePicture(*ost.resampleFrame, encoder->width, encoder->height, encoder->pix_fmt))
@@ -72,13 +74,11 @@ void TCustomFFmpeg::setup_video_output(TOutputStream& ost, TInputStream& ist) {
                                                 encoder->width, encoder->height, encoder->pix_fmt, ScalerFlags(),
                                                 nullptr, nullptr, nullptr));
     if (!ost.scaler) throw FFmpegException(kScalerError);
-    if (!m_opt.filtersInUse) {
-      ost.originalWidth = input.width;
-      ost.originalHeight = input.height;
-    }
-    // The scaled picture no longer has the source's sample depth.
-    encoder->bits_per_raw_sample = 0;
+    ost.originalWidth = input.width;
+    ost.originalHeight = input.height;
   }
+  // The scaled picture no longer has the source's sample depth.
+  if (ost.videoResample) encoder->bits_per_raw_sample = 0;
   ost.resampleWidth = croppedWidth;
   ost.resampleHeight = croppedHeight;
   ost.resamplePixelFormat = input.format;

@@ -1,0 +1,15 @@
+// A job run through the engine, as an application runs a task: options,
+// input, options, output, run_task in the calling thread.
+#pragma once
+
+#include <string>
+
+#include "bench/engine/Jobs.h"
+
+namespace reelsmith::bench {
+
+// The media libraries must be loaded through the loader. Returns "" or the
+// engine's error text.
+std::string RunEngineJob(const TJob& job, const std::string& input, const std::string& output);
+
+}  // namespace reelsmith::bench
