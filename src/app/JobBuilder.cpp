@@ -101,7 +101,7 @@ void ApplyVideoBitRate(const TJobParameters& parameters, const TSourceFacts& sou
   }
   const std::string& fallback = parameters.Profile.FallbackVideoBitRate;
   const std::optional<int> fallbackKilobits = ParseWholeNumber(fallback);
-  if (LowerCase(fallback) != kAsSource && fallbackKilobits && *fallbackKilobits > 0)
+  if (AsciiLower(fallback) != kAsSource && fallbackKilobits && *fallbackKilobits > 0)
     Out.VideoBitrate = KilobitsToBits(*fallbackKilobits);
 }
 
@@ -173,7 +173,7 @@ void StartOutputOptions(const edit::TlvFilesRecord& rec, const std::string& file
 void BuildOutputOptions(const TJobParameters& parameters, const TSourceFacts& source,
                         const edit::TlvFilesRecord& rec, component::TOutputOptions& Out,
                         component::TInputOptions& In, TUserPrompt& prompt) {
-  const std::string format = LowerCase(parameters.Profile.Format);
+  const std::string format = AsciiLower(parameters.Profile.Format);
   ApplyTarget(format, parameters.User, Out);
   if (IsProfileWithoutVideo(parameters.User))
     BuildWithoutVideo(parameters, source, format, Out, In);

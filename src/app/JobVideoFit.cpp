@@ -182,7 +182,7 @@ TFrameSize ChooseOutputSize(const std::string& videoSize, const std::string& vid
   if (x != std::string::npos && x > 0 && x + 1 < videoSize.size()) {
     TFrameSize size{ParseWholeNumber(videoSize.substr(0, x)).value_or(source.Width),
                     ParseWholeNumber(videoSize.substr(x + 1)).value_or(source.Height)};
-    if (LowerCase(videoCodec) == "h263" && kH263Sizes.find(videoSize) == std::string_view::npos)
+    if (AsciiLower(videoCodec) == "h263" && kH263Sizes.find(videoSize) == std::string_view::npos)
       size = SnapToH263(size);
     return size;
   }

@@ -109,7 +109,7 @@ void CopyH264Extras(const std::string& settingsIniPath, const std::string& profi
       return ParseWholeInteger(value, number) && number > minimum;
     };
   };
-  copyWhen(h264::kBitExact, [](const std::string& value) { return LowerCase(value) == "true"; });
+  copyWhen(h264::kBitExact, [](const std::string& value) { return AsciiLower(value) == "true"; });
   for (const ProfileSetting* setting : {&h264::kMaxBitrate, &h264::kBufferSize, &h264::kLevel, &h264::kQscale,
                                         &h264::kGop})
     copyWhen(*setting, wholeAbove(0));
@@ -171,7 +171,7 @@ void StoreProfileChoices(const std::string& settingsIniPath, const std::string& 
   if (choices.Zoom >= 0 && choices.Zoom < static_cast<int>(kZoomNames.size()))
     write(params::kZoom, kZoomNames[static_cast<std::size_t>(choices.Zoom)]);
 
-  const std::string videoEntry = LowerCase(choices.VideoEncoder.Text);
+  const std::string videoEntry = AsciiLower(choices.VideoEncoder.Text);
   if (const auto encoder = VideoEncoderForEntry(videoEntry)) {
     write(params::kVideoEncoder, *encoder);
     if (videoEntry == kH264Entry) CopyH264Extras(settingsIniPath, profileIniPath, code);
@@ -182,7 +182,7 @@ void StoreProfileChoices(const std::string& settingsIniPath, const std::string& 
   if (const auto channels = Translate(kChannelEntries, choices.Channel.Text)) write(params::kChannel, *channels);
   if (const auto gain = VolumeGain(choices.Volume.Text)) write(params::kVolume, *gain);
 
-  const std::string audioEntry = LowerCase(choices.AudioEncoder.Text);
+  const std::string audioEntry = AsciiLower(choices.AudioEncoder.Text);
   if (const auto encoder = AudioEncoderForEntry(audioEntry)) {
     write(params::kAudioEncoder, *encoder);
     if (audioEntry == kGsmEntry) {

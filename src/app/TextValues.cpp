@@ -57,9 +57,4 @@ int TruncateToInt(TReal value) {
 
 bool IsBlank(std::string_view text) { return TrimBlanks(text).empty(); }
 
-std::string LowerCase(std::string text) {
-  std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 }  // namespace reelsmith::app

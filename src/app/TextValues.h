@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Text.h"
+
 namespace reelsmith::app {
 
 // The rules compute ratios and bit rates in extended precision (80 bits on
@@ -25,7 +27,6 @@ int TruncateToInt(TReal value);
 // True for a text of blanks only (or none).
 bool IsBlank(std::string_view text);
 
-// ASCII letters lowered; the names compared this way are all ASCII.
-std::string LowerCase(std::string text);
+using platform::AsciiLower;
 
 }  // namespace reelsmith::app

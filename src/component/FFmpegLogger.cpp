@@ -10,6 +10,7 @@
 
 #include "component/FFmpegFunctions.h"
 #include "platform/MainThreadDispatcher.h"
+#include "platform/Text.h"
 
 namespace reelsmith::component {
 namespace {
@@ -22,11 +23,6 @@ struct NamedLevel {
 };
 constexpr NamedLevel kNamedLevels[] = {{"quiet", -8}, {"panic", 0},    {"fatal", 8},    {"error", 16},
                                        {"warning", 24}, {"info", 32}, {"verbose", 40}, {"debug", 48}};
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
 
 }  // namespace
 
@@ -59,7 +55,7 @@ void TFFLogger::SetLogLevel(TLogLevel level) {
 }
 
 void TFFLogger::SetLogLevelByName(const std::string& name) {
-  const std::string lower = Lower(name);
+  const std::string lower = platform::AsciiLower(name);
   for (const NamedLevel& named : kNamedLevels) {
     if (lower == named.name) {
       SetLogLevel(LogLevelFromLibraryLevel(named.libraryLevel));

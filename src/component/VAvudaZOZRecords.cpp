@@ -1,6 +1,7 @@
 // The records' defaults, the option-line text rules, and the order in which
 // records and lines become engine options.
 #include "component/VAvudaZOZRecords.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -19,18 +20,6 @@ const std::set<std::string> kOutputOnlyNames = {"newvideo", "newaudio", "newsubt
 // Names that take part in the codec defaults and the queue of the extra streams.
 const std::set<std::string> kCodecNames = {"acodec", "vcodec", "scodec", "apre", "vpre", "spre", "s", "vf"};
 
-std::string Trim(const std::string& text) {
-  const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-  const auto first = std::find_if_not(text.begin(), text.end(), blank);
-  const auto last = std::find_if_not(text.rbegin(), std::string::const_reverse_iterator(first), blank).base();
-  return std::string(first, last);
-}
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
-
 // Seconds with six decimals, as the time options read them.
 std::string SecondsText(std::int64_t microseconds) {
   const std::int64_t magnitude = microseconds < 0 ? -microseconds : microseconds;
@@ -46,7 +35,7 @@ void InitInputOptions(TInputOptions& options) { options = TInputOptions{}; }
 void InitOutputOptions(TOutputOptions& options) { options = TOutputOptions{}; }
 
 std::vector<TOptionLine> SplitOptionLines(const std::string& text) {
-  const std::string trimmed = Trim(text);
+  const std::string trimmed = platform::TrimBlanks(text);
   std::string unified;
   unified.reserve(trimmed.size());
   for (std::size_t i = 0; i < trimmed.size(); ++i) {
@@ -68,7 +57,7 @@ std::vector<TOptionLine> SplitOptionLines(const std::string& text) {
     if (end == std::string::npos) end = unified.size();
     const std::string line = unified.substr(start, end - start);
     const std::size_t equals = line.find('=');
-    TOptionLine option{Lower(line.substr(0, equals)), equals == std::string::npos ? "" : line.substr(equals + 1)};
+    TOptionLine option{platform::AsciiLower(line.substr(0, equals)), equals == std::string::npos ? "" : line.substr(equals + 1)};
     if (!option.name.empty()) lines.push_back(std::move(option));
     start = end + 1;
   }

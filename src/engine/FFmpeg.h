@@ -469,7 +469,12 @@ class TCustomFFmpeg : public component::TFFBaseComponent {
   int m_frameCounter = 0;  // decoded pictures that entered prepare_video_frame
   FilePtr m_vstatsFile;
   std::vector<std::uint8_t> m_subtitleBuffer;  // encoded subtitles; this task's own
-  component::FramePtr m_decodedFrame;           // reused for every decoded frame
+  // Reused by the run for every frame or packet of their kind; allocated
+  // when the run starts, released with the run state.
+  component::FramePtr m_decodedFrame;
+  component::FramePtr m_filteredFrame;  // out of a stream's filter graph
+  component::PacketPtr m_encodedPacket;  // out of an encoder
+  component::PacketPtr m_copiedPacket;   // a stream-copy packet with its rewritten timestamps
 
   // Video path state (VideoOutput.cpp and friends): hook buffer, RGB
   // conversion states, filter graph, preview timing.

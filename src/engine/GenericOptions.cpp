@@ -100,7 +100,7 @@ bool TCustomFFmpeg::SetPrivateOption(TPrivateOptionKind kind, const std::string&
 }
 
 bool TCustomFFmpeg::set_generic_option(const std::string& name, const std::string& value) {
-  if (Trim(name).empty() || Trim(value).empty()) return false;
+  if (TrimBlanks(name).empty() || TrimBlanks(value).empty()) return false;
   if (!m_codecOptions[AVMEDIA_TYPE_VIDEO]) return false;  // no option contexts before ResetTask
 
   const char* found = nullptr;  // the option's own name, as the contexts know it

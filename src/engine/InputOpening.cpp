@@ -9,6 +9,7 @@
 #include "component/MediaText.h"
 #include "component/WideName.h"
 #include "engine/FFmpeg.h"
+#include "engine/RunText.h"
 
 namespace reelsmith::engine {
 namespace {
@@ -192,7 +193,7 @@ bool TCustomFFmpeg::open_input_file(const std::string& fileName) {
     AVCodecParameters* parameters = stream->codecpar;
     // A cover picture gives the outputs no defaults: its size and its
     // nominal rate are not those of a moving picture.
-    if (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) {
+    if (IsCoverPicture(stream)) {
       decoders.push_back(nullptr);
       continue;
     }
@@ -289,9 +290,7 @@ TCustomFFmpeg::TInputKinds TCustomFFmpeg::check_audio_video_sub_inputs(bool firs
     for (unsigned i = 0; i < context->nb_streams; ++i) {
       switch (context->streams[i]->codecpar->codec_type) {
         case AVMEDIA_TYPE_VIDEO:
-          // A cover picture is not a moving picture (the libraries used to
-          // keep it out of the streams altogether).
-          if (!(context->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC)) kinds.video = true;
+          if (!IsCoverPicture(context->streams[i])) kinds.video = true;
           break;
         case AVMEDIA_TYPE_AUDIO: kinds.audio = true; break;
         case AVMEDIA_TYPE_SUBTITLE: kinds.subtitle = true; break;

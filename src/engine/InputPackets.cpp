@@ -148,14 +148,13 @@ void TCustomFFmpeg::OutputDecodedFrame(TInputStream& ist, int index, AVFrame& fr
   };
 
   if (type == AVMEDIA_TYPE_VIDEO && ist.filterSource) {
-    component::FramePtr filtered(ff::avutil.av_frame_alloc());
-    if (!filtered) throw FFmpegException("av_mallocz fail");
+    AVFrame* filtered = m_filteredFrame.get();
     while (pull_filtered_frame(ist, *filtered)) {
       if (filtered->pts != AV_NOPTS_VALUE)
         ist.pts = ff::avutil.av_rescale_q(filtered->pts, ff::avfilter.av_buffersink_get_time_base(ist.filterSink),
                                AV_TIME_BASE_Q);
       sendToOutputs(*filtered);
-      ff::avutil.av_frame_unref(filtered.get());
+      ff::avutil.av_frame_unref(filtered);
     }
     return;
   }
@@ -176,15 +175,15 @@ void TCustomFFmpeg::CopyPacket(TOutputFile& file, TOutputStream& ost, TInputStre
   }
   // The data go as they are: the muxers and bitstream filters of the
   // current libraries take over what the old parser call rewrote.
-  component::PacketPtr copy(ff::avcodec.av_packet_alloc());
-  if (!copy || ff::avcodec.av_packet_ref(copy.get(), &packet) < 0) throw FFmpegException("av_mallocz fail");
+  AVPacket* copy = m_copiedPacket.get();
+  if (ff::avcodec.av_packet_ref(copy, &packet) < 0) throw FFmpegException("av_mallocz fail");
   copy->stream_index = ost.index;
   copy->pts = packet.pts != AV_NOPTS_VALUE ? ff::avutil.av_rescale_q(packet.pts, in, out) - startOffset : AV_NOPTS_VALUE;
   copy->dts = (packet.dts == AV_NOPTS_VALUE ? ff::avutil.av_rescale_q(ist.pts, AV_TIME_BASE_Q, out)
                                             : ff::avutil.av_rescale_q(packet.dts, in, out)) -
               startOffset;
   copy->duration = ff::avutil.av_rescale_q(packet.duration, in, out);
-  write_packet(file, copy.get(), ost);
+  write_packet(file, copy, ost);  // the muxer takes the packet's data and leaves it blank
   ++ost.frameNumber;
 }
 

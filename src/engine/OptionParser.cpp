@@ -8,6 +8,7 @@
 
 #include "component/FFmpegLogger.h"
 #include "engine/FFmpeg.h"
+#include "engine/RunText.h"
 #include "engine/ValueText.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
@@ -22,11 +23,6 @@ namespace {
 // "Flag" options: on for any value but exactly "0".
 bool FlagValue(const std::string& value) { return value != "0"; }
 
-std::string Format(const char* format, const std::string& a, const std::string& b = {}, const std::string& c = {}) {
-  char text[1024];
-  std::snprintf(text, sizeof text, format, a.c_str(), b.c_str(), c.c_str());
-  return text;
-}
 
 }  // namespace
 
@@ -132,7 +128,7 @@ void TCustomFFmpeg::SetOption(const std::string& name, const std::string& value)
       {"pix_fmt", [](TCustomFFmpeg& e, const std::string&, const std::string& v) {
          if (v == "list") return e.LogFormatList(true);
          const AVPixelFormat format = ff::avutil.av_get_pix_fmt(v.c_str());
-         if (format == AV_PIX_FMT_NONE) throw FFmpegException(Format("Unknown pixel format requested: %s", v));
+         if (format == AV_PIX_FMT_NONE) throw FFmpegException(FormatText("Unknown pixel format requested: %s", v.c_str()));
          e.m_opt.framePixelFormat = format;
        }},
       {"croptop", crop}, {"cropbottom", crop}, {"cropleft", crop}, {"cropright", crop},
@@ -231,7 +227,7 @@ std::int64_t TCustomFFmpeg::ParseTimeOption(const std::string& name, const std::
   std::int64_t time = AV_NOPTS_VALUE;
   if (ff::avutil.av_parse_time(&time, value.c_str(), duration ? 1 : 0) < 0) time = AV_NOPTS_VALUE;
   if (time == AV_NOPTS_VALUE)
-    throw FFmpegException(Format("Invalid %s specification for %s: %s", duration ? "duration" : "date", name, value));
+    throw FFmpegException(FormatText("Invalid %s specification for %s: %s", duration ? "duration" : "date", name.c_str(), value.c_str()));
   return time;
 }
 
@@ -376,7 +372,7 @@ void TCustomFFmpeg::SetStreamId(const std::string& name, const std::string& valu
   const std::string id = colon == std::string::npos ? std::string() : value.substr(colon + 1);
   if (index.empty() || id.empty())
     throw FFmpegException(
-        Format("Invalid value \"%s\" for option \"%s\", required syntax is \"index:value\"", value, name));
+        FormatText("Invalid value \"%s\" for option \"%s\", required syntax is \"index:value\"", value.c_str(), name.c_str()));
   const int slot = StrToInt(index);
   const int streamId = StrToInt(id);
   // The table has one entry per stream of an output; other indexes name no stream.
@@ -397,7 +393,7 @@ void TCustomFFmpeg::AddBitstreamFilter(const std::string& name, const std::strin
   const std::size_t equals = value.find('=');
   const std::string filterName = value.substr(0, equals);
   const AVBitStreamFilter* filter = ff::avcodec.av_bsf_get_by_name(filterName.c_str());
-  if (!filter) throw FFmpegException("Unknown bitstream filter " + Trim(value));
+  if (!filter) throw FFmpegException("Unknown bitstream filter " + TrimBlanks(value));
   TBitstreamFilterChain& chain = name[0] == 'v'   ? m_opt.videoBitstreamFilters
                                  : name[0] == 'a' ? m_opt.audioBitstreamFilters
                                                   : m_opt.subtitleBitstreamFilters;
@@ -405,7 +401,7 @@ void TCustomFFmpeg::AddBitstreamFilter(const std::string& name, const std::strin
 }
 
 void TCustomFFmpeg::SetTargetOption(const std::string& value) {
-  const std::string target = Trim(value);
+  const std::string target = TrimBlanks(value);
   for (const char* norm : {"pal", "ntsc", "film"}) {
     const std::string prefix = std::string(norm) + "-";
     if (target.compare(0, prefix.size(), prefix) == 0) return set_target(target.substr(prefix.size()), norm, "ntsc");
@@ -434,7 +430,7 @@ void TCustomFFmpeg::LogFormatList(bool pixelFormats) {
       ff::avutil.av_get_pix_fmt_string(line, sizeof line, static_cast<AVPixelFormat>(format));
     else
       ff::avutil.av_get_sample_fmt_string(line, sizeof line, static_cast<AVSampleFormat>(format));
-    Log(llInfo, Trim(line));
+    Log(llInfo, TrimBlanks(line));
   }
 }
 

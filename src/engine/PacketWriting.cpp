@@ -33,11 +33,10 @@ int TCustomFFmpeg::encode_and_write(TOutputFile& file, TOutputStream& ost, const
   AVCodecContext* codec = ost.codec;
   const int sent = ff::avcodec.avcodec_send_frame(codec, frame);
   if (sent < 0 && sent != AVERROR_EOF) throw FFmpegException(failure);
-  component::PacketPtr packet(ff::avcodec.av_packet_alloc());
-  if (!packet) throw FFmpegException(failure);
+  AVPacket* packet = m_encodedPacket.get();
   int written = 0;
   for (;;) {
-    const int received = ff::avcodec.avcodec_receive_packet(codec, packet.get());
+    const int received = ff::avcodec.avcodec_receive_packet(codec, packet);
     if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) break;
     if (received < 0) throw FFmpegException(failure);
     KeepQualityStats(ost, *packet);
@@ -49,9 +48,9 @@ int TCustomFFmpeg::encode_and_write(TOutputFile& file, TOutputStream& ost, const
     }
     written += packet->size;
     packet->stream_index = ost.index;
-    ff::avcodec.av_packet_rescale_ts(packet.get(), codec->time_base, ost.stream->time_base);
-    write_packet(file, packet.get(), ost);
-    ff::avcodec.av_packet_unref(packet.get());
+    ff::avcodec.av_packet_rescale_ts(packet, codec->time_base, ost.stream->time_base);
+    write_packet(file, packet, ost);
+    ff::avcodec.av_packet_unref(packet);
   }
   return written;
 }

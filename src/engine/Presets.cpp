@@ -79,18 +79,18 @@ void TCustomFFmpeg::load_preset(const std::string& kind, const std::string& name
     throw FFmpegException("Preset \"" + name + "\" not found");
   }
 
-  std::istringstream lines(NormaliseLineBreaks(Trim(text)));
+  std::istringstream lines(NormaliseLineBreaks(TrimBlanks(text)));
   std::string line;
   while (std::getline(lines, line)) {
-    line = Trim(line);
+    line = TrimBlanks(line);
     if (line.empty()) continue;
     const std::size_t equals = line.find('=');
-    const std::string key = equals == std::string::npos ? std::string() : Trim(line.substr(0, equals));
-    const std::string value = equals == std::string::npos ? std::string() : Trim(line.substr(equals + 1));
+    const std::string key = equals == std::string::npos ? std::string() : TrimBlanks(line.substr(0, equals));
+    const std::string value = equals == std::string::npos ? std::string() : TrimBlanks(line.substr(equals + 1));
     if (key.empty() || value.empty())
       throw FFmpegException(presetName + ": Invalid syntax: \"" + line + "\"");
 
-    const std::string lowerKey = Lower(key);
+    const std::string lowerKey = AsciiLower(key);
     if (lowerKey == "acodec" || lowerKey == "vcodec" || lowerKey == "scodec") {
       SetOption(lowerKey, value);
     } else if (!set_generic_option(key, value)) {

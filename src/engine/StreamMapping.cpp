@@ -11,12 +11,7 @@ namespace reelsmith::engine {
 using component::llError;
 using component::llVerbose;
 
-namespace {
-
-// A still picture attached to a file (cover art): not a stream to convert.
-bool IsCoverPicture(const TInputStream& ist) { return ist.stream->disposition & AV_DISPOSITION_ATTACHED_PIC; }
-
-}  // namespace
+bool IsCoverPicture(const AVStream* stream) { return stream->disposition & AV_DISPOSITION_ATTACHED_PIC; }
 
 std::string FormatText(const char* format, ...) {
   char text[1024];
@@ -154,7 +149,7 @@ void TCustomFFmpeg::MapOutputStream(TOutputStream& ost, int n, int k, std::size_
       const TInputStream& ist = m_inputStreams[j];
       if (!ist.discard || ist.stream->discard == AVDISCARD_ALL || ist.stream->codecpar->codec_type != type) continue;
       if (m_join && ist.fileIndex != n) continue;
-      if (!inProgram(ist) || IsCoverPicture(ist)) continue;
+      if (!inProgram(ist) || IsCoverPicture(ist.stream)) continue;
       // The stream the analysis saw most frames of. That count is internal
       // to the current libraries; their choice of the best stream of a type,
       // made from it and the streams' other facts, stands in for it.
@@ -172,7 +167,7 @@ void TCustomFFmpeg::MapOutputStream(TOutputStream& ost, int n, int k, std::size_
     if (best < 0 && m_opt.optProgramId == 0 && !m_join) {
       for (int j = 0; j < static_cast<int>(m_inputStreams.size()); ++j) {
         const TInputStream& ist = m_inputStreams[j];
-        if (ist.stream->codecpar->codec_type == type && ist.stream->discard != AVDISCARD_ALL && !IsCoverPicture(ist))
+        if (ist.stream->codecpar->codec_type == type && ist.stream->discard != AVDISCARD_ALL && !IsCoverPicture(ist.stream))
           best = j;
       }
     }

@@ -59,8 +59,8 @@ void TCustomFFmpeg::run_task() {
       m_errorMessage = error.what();
     }
   };
+  // run_transcode closes the codecs however it ends (ReleaseRunState).
   guarded([this] { run_transcode(); });
-  guarded([this] { CloseCodecs(); });
   guarded([this] { FreeTaskResources(); });
   m_running = false;
   m_terminated = true;
@@ -90,6 +90,9 @@ void TCustomFFmpeg::ReleaseRunState() {
   m_inputStreams.clear();
   m_inputFileStates.clear();
   m_decodedFrame.reset();
+  m_filteredFrame.reset();
+  m_encodedPacket.reset();
+  m_copiedPacket.reset();
 }
 
 namespace {
@@ -180,8 +183,12 @@ void TCustomFFmpeg::run_transcode() {
   m_qpHistogram.fill(0);
   transcode_setup();
   m_decodedFrame.reset(ff::avutil.av_frame_alloc());
+  m_filteredFrame.reset(ff::avutil.av_frame_alloc());
+  m_encodedPacket.reset(ff::avcodec.av_packet_alloc());
+  m_copiedPacket.reset(ff::avcodec.av_packet_alloc());
   component::PacketPtr packet(ff::avcodec.av_packet_alloc());
-  if (!m_decodedFrame || !packet) throw FFmpegException("av_mallocz fail");
+  if (!m_decodedFrame || !m_filteredFrame || !m_encodedPacket || !m_copiedPacket || !packet)
+    throw FFmpegException("av_mallocz fail");
 
   m_timerStart = ff::avutil.av_gettime();
   std::int64_t lastReport = m_timerStart;
@@ -301,7 +308,6 @@ void TCustomFFmpeg::run_transcode() {
   for (int i = 0; i < RealOutputCount(); ++i)
     if (m_outputFiles[i]->headerWritten) ff::avformat.av_write_trailer(m_outputFiles[i]->context);
   report_progress(true, -1);
-  CloseCodecs();
   m_finished = !m_stopRequested;
 }
 

@@ -348,7 +348,7 @@ void TCustomFFmpeg::transcode_setup() {
     for (int i = 0; i < RealOutputCount(); ++i) contexts.push_back(m_outputFiles[i]->context);
     char sdp[2048];
     ff::avformat.av_sdp_create(contexts.data(), static_cast<int>(contexts.size()), sdp, sizeof sdp);
-    Log(llInfo, std::string("SDP:\r\n") + Trim(sdp));
+    Log(llInfo, std::string("SDP:\r\n") + TrimBlanks(sdp));
   }
 
   ReportStreamMapping();

@@ -9,12 +9,10 @@ namespace reelsmith::engine {
 
 namespace {
 
-bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-
 // Parses the trimmed text completely as a signed integer; false when it
 // does not or when it overflows.
 bool ParseWholeInteger(const std::string& text, long long& value) {
-  const std::string trimmed = Trim(text);
+  const std::string trimmed = TrimBlanks(text);
   if (trimmed.empty()) return false;
   std::string digits = trimmed;
   bool negative = false;
@@ -61,7 +59,7 @@ std::int64_t StrToInt64(const std::string& text) {
 }
 
 float StrToFloat(const std::string& text) {
-  const std::string trimmed = Trim(text);
+  const std::string trimmed = TrimBlanks(text);
   errno = 0;
   char* end = nullptr;
   const double value = trimmed.empty() ? 0.0 : std::strtod(trimmed.c_str(), &end);
@@ -86,19 +84,6 @@ double ReadDouble(const std::string& text, std::size_t& position) {
   const double value = std::strtod(start, &end);
   position += static_cast<std::size_t>(end - start);
   return value;
-}
-
-std::string Trim(const std::string& text) {
-  std::size_t first = 0, last = text.size();
-  while (first < last && IsBlank(text[first])) ++first;
-  while (last > first && IsBlank(text[last - 1])) --last;
-  return text.substr(first, last - first);
-}
-
-std::string Lower(const std::string& text) {
-  std::string lower = text;
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
 }
 
 }  // namespace reelsmith::engine

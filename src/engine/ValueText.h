@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Text.h"
+
 namespace reelsmith::engine {
 
 // The whole text (surrounding blanks allowed; "0x"/"$" hexadecimal allowed)
@@ -22,7 +24,7 @@ long ReadLong(const std::string& text, std::size_t& position);
 // The same for a floating-point number (strtod).
 double ReadDouble(const std::string& text, std::size_t& position);
 
-std::string Trim(const std::string& text);
-std::string Lower(const std::string& text);
+using platform::AsciiLower;
+using platform::TrimBlanks;
 
 }  // namespace reelsmith::engine

@@ -201,13 +201,13 @@ TEST_P(ProfileFileTest, ListsFactoryChoicesAndEncodersAreUsable) {
   }
 
   for (const std::string& entry : List("VideoEncoder").value_or(TChoiceItems{})) {
-    const std::optional<std::string> stored = VideoEncoderForEntry(LowerCase(entry));
+    const std::optional<std::string> stored = VideoEncoderForEntry(AsciiLower(entry));
     ASSERT_TRUE(stored) << "video encoder entry " << entry;
     EXPECT_FALSE(Contains(kContainerDefaultEncoders, *stored)) << entry;
     EXPECT_NE(EncoderOfType(*stored, AVMEDIA_TYPE_VIDEO), nullptr) << entry << " -> " << *stored;
   }
   for (const std::string& entry : List("AudioEncoder").value_or(TChoiceItems{})) {
-    const std::optional<std::string> stored = AudioEncoderForEntry(LowerCase(entry));
+    const std::optional<std::string> stored = AudioEncoderForEntry(AsciiLower(entry));
     ASSERT_TRUE(stored) << "audio encoder entry " << entry;
     const std::string codec = AudioCodecForEncoder(*stored);
     EXPECT_NE(EncoderOfType(codec, AVMEDIA_TYPE_AUDIO), nullptr) << entry << " -> " << codec;
@@ -238,7 +238,7 @@ TEST_P(ProfileFileTest, FallbacksAreTheFactoryValuesAndExtrasComeWithH264) {
 
   const std::optional<TChoiceItems> encoders = List("VideoEncoder");
   const bool offersH264 = encoders && std::ranges::any_of(*encoders, [](const std::string& entry) {
-                            return VideoEncoderForEntry(LowerCase(entry)) == "libx264";
+                            return VideoEncoderForEntry(AsciiLower(entry)) == "libx264";
                           });
   for (const TExtraKey& extra : kH264Extras) {
     const std::string value = Read(extra.key);
