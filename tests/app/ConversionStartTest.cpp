@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ConversionFixture.h"
 #include "app/ConversionStart.h"
 #include "app/FileAdding.h"
 #include "app/IniFile.h"
@@ -48,21 +49,8 @@ OutputFacts Probe(const std::string& path) {
   return facts;
 }
 
-class ConversionStartTest : public ::testing::Test {
+class ConversionStartTest : public ConversionFixture {
  protected:
-  static void SetUpTestSuite() {
-    component::TVAvudaZOZ loader;
-    ASSERT_TRUE(loader.LoadAVLib("")) << loader.LastErrMsg();
-  }
-
-  void SetUp() override {
-    component::FFLogger().SetOnLog(nullptr);
-    component::FFLogger().SetLogLevel(component::llError);
-    m_global.SetSettingsIniPath(m_home.DataDir() + "/reelsmithclipmill.ini");
-    m_global.SetProfileIniPath(m_home.DataDir() + "/reelsmithformat.ini");
-    WriteSetting(m_global.SettingsIniPath(), settings::kOutputDir, m_out);
-  }
-
   void UseProfile(int code, const Section& profile, const Section& user) {
     WriteSetting(m_global.SettingsIniPath(), settings::kFormatCode, code);
     for (const auto& [key, value] : profile)
@@ -96,12 +84,6 @@ class ConversionStartTest : public ::testing::Test {
     m_converter.ClearTasks();
     return unfinished;
   }
-
-  test::ScopedHome m_home;
-  std::string m_out = m_home.dir().File("out");
-  TGlobalObject m_global;
-  component::TVAvudaZOZ m_converter;
-  test::ScriptedPrompt m_prompt;
 };
 
 const Section kMpeg4Profile{

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <string>
 
+#include "app/ConversionFixture.h"
 #include "app/ConversionStart.h"
 #include "app/FileAdding.h"
+#include "app/JobBuilder.h"
 #include "app/ProfileCatalogue.h"
 #include "app/ScriptedPrompt.h"
 #include "app/Settings.h"
@@ -48,27 +50,19 @@ Facts Probe(const std::string& path) {
   return facts;
 }
 
-// The codec name the probe shows for an encoder entry of the settings.
+// The codec name the probe shows for an encoder entry of the settings
+// (stored audio names through the job builder's own mapping).
 std::string CodecOfEncoder(const std::string& encoder) {
-  const std::string name = encoder == "libfaac" ? "aac" : encoder == "vorbis" ? "libvorbis" : encoder;
+  const std::string name = AudioCodecForEncoder(encoder);
   const AVCodec* codec = ff::avcodec.avcodec_find_encoder_by_name(name.c_str());
   return codec ? ff::avcodec.avcodec_get_name(codec->id) : "";
 }
 
-class ProfileMatrixTest : public ::testing::Test {
+class ProfileMatrixTest : public ConversionFixture {
  protected:
-  static void SetUpTestSuite() {
-    component::TVAvudaZOZ loader;
-    ASSERT_TRUE(loader.LoadAVLib("")) << loader.LastErrMsg();
-  }
   void SetUp() override {
-    component::FFLogger().SetOnLog(nullptr);
-    component::FFLogger().SetLogLevel(component::llError);
-    m_global.SetSettingsIniPath(m_home.DataDir() + "/reelsmithclipmill.ini");
-    m_global.SetProfileIniPath(m_home.DataDir() + "/reelsmithformat.ini");
-    std::filesystem::create_directories(m_home.DataDir());
+    ConversionFixture::SetUp();
     std::filesystem::copy_file(REELSMITH_SHIPPED_PROFILE_FILE, m_global.ProfileIniPath());
-    WriteSetting(m_global.SettingsIniPath(), settings::kOutputDir, m_out);
     ASSERT_EQ(test::MakeClip(m_picture, {.seconds = 1.0, .width = 640, .height = 480}), "");
     ASSERT_EQ(test::MakeClip(m_sound, {.seconds = 1.0, .videoCodec = ""}), "");
   }
@@ -102,13 +96,8 @@ class ProfileMatrixTest : public ::testing::Test {
     return ReadProfileSetting(m_global.SettingsIniPath(), code, setting);
   }
 
-  test::ScopedHome m_home;
-  std::string m_out = m_home.dir().File("out");
   std::string m_picture = m_home.dir().File("picture.mp4");
   std::string m_sound = m_home.dir().File("sound.m4a");
-  TGlobalObject m_global;
-  component::TVAvudaZOZ m_converter;
-  test::ScriptedPrompt m_prompt;
 };
 
 TEST_F(ProfileMatrixTest, EveryProfileConvertsWithItsFactoryChoices) {

@@ -17,15 +17,7 @@ using component::PProgressInfo;
 using component::TFFBaseComponent;
 using component::TPreviewInfo;
 
-class ConverterEventsTest : public ConverterTest {
- protected:
-  void AddHookedConversion(const std::string& input, const std::string& output) {
-    const int task = AddConversion(input, "");
-    component::TOutputOptions options;
-    options.CustomHook = true;
-    ASSERT_TRUE(converter.SetOutputFile(task, output, &options)) << converter.LastErrMsg();
-  }
-};
+using ConverterEventsTest = ConverterTest;
 
 // Where a kind of event arrived, and from whom.
 struct Arrivals {

@@ -16,13 +16,6 @@ using component::TFFBaseComponent;
 
 class ConverterRunTest : public ConverterTest {
  protected:
-  // A task whose output raises OnCustomHook.
-  void AddHookedConversion(const std::string& input, const std::string& output) {
-    const int task = AddConversion(input, "");
-    component::TOutputOptions options;
-    options.CustomHook = true;
-    ASSERT_TRUE(converter.SetOutputFile(task, output, &options)) << converter.LastErrMsg();
-  }
   void ExpectFrames(const std::string& output, int count) {
     std::vector<int> indices, expected;
     for (const LumaPicture& picture : DecodeLuma(output)) indices.push_back(picture.Index());

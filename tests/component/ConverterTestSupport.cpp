@@ -58,6 +58,13 @@ std::vector<int> ConverterTest::TerminatedIndices() {
   return indices;
 }
 
+void ConverterTest::AddHookedConversion(const std::string& input, const std::string& output) {
+  const int task = AddConversion(input, "");
+  component::TOutputOptions options;
+  options.CustomHook = true;
+  ASSERT_TRUE(converter.SetOutputFile(task, output, &options)) << converter.LastErrMsg();
+}
+
 bool ConverterTest::RunEnded() {
   std::lock_guard<std::mutex> hold(m_lock);
   return !m_terminates.empty() && m_terminates.back().TaskIndex == -1;
@@ -68,50 +75,5 @@ bool ConverterTest::TerminateCameInMainThread() {
   return m_terminateInMainThread;
 }
 
-std::vector<LumaPicture> DecodeLuma(const std::string& path) {
-  std::vector<LumaPicture> pictures;
-  AVFormatContext* opened = nullptr;
-  if (ff::avformat.avformat_open_input(&opened, path.c_str(), nullptr, nullptr) < 0) {
-    ADD_FAILURE() << "cannot open " << path;
-    return pictures;
-  }
-  component::InputFormatPtr input(opened);
-  const int index = ff::avformat.avformat_find_stream_info(opened, nullptr) < 0
-                        ? -1
-                        : ff::avformat.av_find_best_stream(opened, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-  if (index < 0) {
-    ADD_FAILURE() << "no video in " << path;
-    return pictures;
-  }
-  const AVCodecParameters* parameters = opened->streams[index]->codecpar;
-  const AVCodec* decoder = ff::avcodec.avcodec_find_decoder(parameters->codec_id);
-  component::CodecContextPtr codec(ff::avcodec.avcodec_alloc_context3(decoder));
-  component::FramePtr frame(ff::avutil.av_frame_alloc());
-  component::PacketPtr packet(ff::avcodec.av_packet_alloc());
-  if (!decoder || !codec || !frame || !packet ||
-      ff::avcodec.avcodec_parameters_to_context(codec.get(), parameters) < 0 ||
-      ff::avcodec.avcodec_open2(codec.get(), decoder, nullptr) < 0) {
-    ADD_FAILURE() << "cannot decode " << path;
-    return pictures;
-  }
-  auto drain = [&] {
-    while (ff::avcodec.avcodec_receive_frame(codec.get(), frame.get()) >= 0) {
-      LumaPicture picture{frame->width, frame->height, {}};
-      for (int y = 0; y < frame->height; ++y) {
-        const std::uint8_t* row = frame->data[0] + static_cast<std::ptrdiff_t>(y) * frame->linesize[0];
-        picture.luma.insert(picture.luma.end(), row, row + frame->width);
-      }
-      pictures.push_back(std::move(picture));
-      ff::avutil.av_frame_unref(frame.get());
-    }
-  };
-  while (ff::avformat.av_read_frame(opened, packet.get()) >= 0) {
-    if (packet->stream_index == index && ff::avcodec.avcodec_send_packet(codec.get(), packet.get()) >= 0) drain();
-    ff::avcodec.av_packet_unref(packet.get());
-  }
-  ff::avcodec.avcodec_send_packet(codec.get(), nullptr);
-  drain();
-  return pictures;
-}
 
 }  // namespace reelsmith::test

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "component/VAvudaZOZ.h"
+#include "support/DecodedPictures.h"
 #include "support/MediaMaker.h"
 #include "support/TempDir.h"
 #include "support/TestDispatcher.h"
@@ -32,6 +33,8 @@ class ConverterTest : public ::testing::Test {
   std::string Clip(const std::string& name, const ClipSpec& spec = SmallClip());
   // A task from `input` to `output` (none when empty); its position.
   int AddConversion(const std::string& input, const std::string& output);
+  // A task whose output raises OnCustomHook.
+  void AddHookedConversion(const std::string& input, const std::string& output);
 
   // Runs queued main-thread calls until `done`, for at most 20 s.
   void PumpUntil(const std::function<bool()>& done);
@@ -51,13 +54,5 @@ class ConverterTest : public ::testing::Test {
   std::vector<component::TTerminateInfo> m_terminates;  // guarded by m_lock
   bool m_terminateInMainThread = false;                 // guarded by m_lock
 };
-
-// The luma planes of an output's pictures, decoded back.
-struct LumaPicture {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> luma;
-  int Index() const { return ReadFrameIndex(luma.data(), width, width, height); }
-};
-std::vector<LumaPicture> DecodeLuma(const std::string& path);
 
 }  // namespace reelsmith::test

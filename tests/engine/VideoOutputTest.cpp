@@ -14,6 +14,7 @@
 
 #include "engine/BitmapConversion.h"
 #include "engine/EngineTestSupport.h"
+#include "support/DecodedPictures.h"
 #include "support/MediaMaker.h"
 
 namespace reelsmith::test {
@@ -23,60 +24,7 @@ using component::llError;
 using component::llQuiet;
 using Options = std::vector<std::pair<std::string, std::string>>;
 
-// The luma plane of one decoded picture.
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> luma;
-
-  std::uint8_t At(int x, int y) const { return luma[static_cast<std::size_t>(y) * width + x]; }
-  int Index() const { return ReadFrameIndex(luma.data(), width, width, height); }
-  bool operator==(const Picture&) const = default;
-};
-
-std::vector<Picture> DecodePictures(const std::string& path) {
-  std::vector<Picture> pictures;
-  AVFormatContext* opened = nullptr;
-  if (ff::avformat.avformat_open_input(&opened, path.c_str(), nullptr, nullptr) < 0) {
-    ADD_FAILURE() << "cannot open " << path;
-    return pictures;
-  }
-  component::InputFormatPtr input(opened);
-  const int index = ff::avformat.av_find_best_stream(opened, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-  if (ff::avformat.avformat_find_stream_info(opened, nullptr) < 0 || index < 0) {
-    ADD_FAILURE() << "no video in " << path;
-    return pictures;
-  }
-  const AVCodecParameters* parameters = opened->streams[index]->codecpar;
-  const AVCodec* decoder = ff::avcodec.avcodec_find_decoder(parameters->codec_id);
-  component::CodecContextPtr codec(ff::avcodec.avcodec_alloc_context3(decoder));
-  component::FramePtr frame(ff::avutil.av_frame_alloc());
-  component::PacketPtr packet(ff::avcodec.av_packet_alloc());
-  if (!decoder || !codec || !frame || !packet ||
-      ff::avcodec.avcodec_parameters_to_context(codec.get(), parameters) < 0 ||
-      ff::avcodec.avcodec_open2(codec.get(), decoder, nullptr) < 0) {
-    ADD_FAILURE() << "cannot decode " << path;
-    return pictures;
-  }
-  auto drain = [&] {
-    while (ff::avcodec.avcodec_receive_frame(codec.get(), frame.get()) >= 0) {
-      Picture picture{frame->width, frame->height, {}};
-      for (int y = 0; y < frame->height; ++y) {
-        const std::uint8_t* row = frame->data[0] + static_cast<std::ptrdiff_t>(y) * frame->linesize[0];
-        picture.luma.insert(picture.luma.end(), row, row + frame->width);
-      }
-      pictures.push_back(std::move(picture));
-      ff::avutil.av_frame_unref(frame.get());
-    }
-  };
-  while (ff::avformat.av_read_frame(opened, packet.get()) >= 0) {
-    if (packet->stream_index == index && ff::avcodec.avcodec_send_packet(codec.get(), packet.get()) >= 0) drain();
-    ff::avcodec.av_packet_unref(packet.get());
-  }
-  ff::avcodec.avcodec_send_packet(codec.get(), nullptr);
-  drain();
-  return pictures;
-}
+using Picture = LumaPicture;  // the pictures of an output, decoded back
 
 std::vector<int> Indices(const std::vector<Picture>& pictures) {
   std::vector<int> indices;
@@ -125,7 +73,7 @@ class VideoOutputTest : public EngineTest {
     const std::string output = dir.File(outputName);
     Run(engine, input, options, output);
     EXPECT_FALSE(engine.ErrorOccurred()) << engine.ErrorMessage();
-    return DecodePictures(output);
+    return DecodeLuma(output);
   }
   // The fixture's engine, reset, with no notifications and no previews.
   void Reset() {
@@ -353,7 +301,7 @@ TEST_F(VideoOutputTest, SizeChangeMidStreamRebuildsTheScaler) {
     if (*c.error) continue;
     // The decoder gives up the last picture of the old size; the frame
     // clock fills its place with a repeat of the next one.
-    const std::vector<Picture> pictures = DecodePictures(output);
+    const std::vector<Picture> pictures = DecodeLuma(output);
     EXPECT_EQ(Indices(pictures), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(engine.DuplicatedFrames(), 1);
     for (const Picture& picture : pictures) EXPECT_EQ(picture.width * 1000 + picture.height, 80 * 1000 + 48);
