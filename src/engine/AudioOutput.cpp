@@ -221,7 +221,12 @@ int TCustomFFmpeg::AdjustAudioClock(TOutputStream& ost, TInputStream& ist, const
     held += static_cast<double>(delay) / kDelayUnits;
   }
   if (m_opt.audioSyncMethod == 0) {
-    ost.syncOpts = std::llrint(inputTime * outRate - held);
+    // The clock follows the input, but never back over samples the encoder
+    // already has: source timestamps jitter by a few samples, and a frame
+    // placed over its predecessor gives a repeated timestamp in muxers whose
+    // audio time base is one frame (AVI, Ogg), which they refuse.
+    const std::int64_t estimate = std::llrint(inputTime * outRate - held);
+    ost.syncOpts = ost.audioEncoded ? std::max(estimate, ost.syncOpts) : estimate;
     return 0;
   }
 
@@ -312,6 +317,7 @@ void TCustomFFmpeg::EncodeAudioFifo(TOutputFile& file, TOutputStream& ost, bool 
                                         encoder.sample_fmt);
     frame->pts = ost.syncOpts;
     ost.syncOpts += length;
+    ost.audioEncoded = true;
     encode_and_write(file, ost, frame.get(), "Audio encoding failed");
   }
 }

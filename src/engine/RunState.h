@@ -78,6 +78,7 @@ struct TOutputStream {
   ResamplerPtr resampler;                   // also converts the sample format
   int reformatPair = -6;                    // output format + AV_SAMPLE_FMT_NB * input format of the converter; -6 = none
   AudioFifoPtr fifo;                        // samples in the encoder's format, waiting for a full frame
+  bool audioEncoded = false;                // a frame went to the encoder; syncOpts is where the next starts
 
   // Encoder results of the last packet (quality side data) and their sums.
   int lastQuality = -1;                     // lambda units; -1 = none yet

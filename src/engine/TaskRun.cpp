@@ -160,6 +160,7 @@ bool TCustomFFmpeg::ChangeJoinSegment(int& segment) {
     TOutputStream& next = *m_outputStreams[i + n];
     segmentEnd = std::max(segmentEnd, OutputTime(current));
     next.syncOpts = current.syncOpts;
+    next.audioEncoded = current.audioEncoded;
     next.frameNumber = current.frameNumber;
     next.lastMuxedPts = current.lastMuxedPts;
     std::swap(next.fifo, current.fifo);  // samples short of a frame go on with the next segment

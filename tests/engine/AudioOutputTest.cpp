@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -266,11 +267,11 @@ struct MuxerCloser {
   }
 };
 
-// Copies a file with its audio packets moved later: by `delay`, and by
-// `gap` more from input time `gapAt` on (microseconds). The other streams
-// keep their times, so the file still starts at 0.
-void DelayAudio(const std::string& from, const std::string& to, std::int64_t delay, std::int64_t gapAt,
-                std::int64_t gap) {
+// Copies a file with each audio packet moved by shift(time, n)
+// microseconds, for the packet's input time and its number among the audio
+// packets. The other streams keep their times, so the file still starts at 0.
+void ShiftAudio(const std::string& from, const std::string& to,
+                const std::function<std::int64_t(std::int64_t, int)>& shift) {
   AVFormatContext* opened = nullptr;
   ASSERT_GE(ff::avformat.avformat_open_input(&opened, from.c_str(), nullptr, nullptr), 0);
   component::InputFormatPtr input(opened);
@@ -289,12 +290,12 @@ void DelayAudio(const std::string& from, const std::string& to, std::int64_t del
   ASSERT_GE(ff::avformat.avformat_write_header(created, nullptr), 0);
 
   component::PacketPtr packet(ff::avcodec.av_packet_alloc());
+  int audioPackets = 0;
   while (ff::avformat.av_read_frame(opened, packet.get()) >= 0) {
     const AVRational timeBase = opened->streams[packet->stream_index]->time_base;
     if (opened->streams[packet->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
-      std::int64_t shift = delay;
-      if (ff::avutil.av_rescale_q(packet->pts, timeBase, AV_TIME_BASE_Q) >= gapAt) shift += gap;
-      const std::int64_t ticks = ff::avutil.av_rescale_q(shift, AV_TIME_BASE_Q, timeBase);
+      const std::int64_t time = ff::avutil.av_rescale_q(packet->pts, timeBase, AV_TIME_BASE_Q);
+      const std::int64_t ticks = ff::avutil.av_rescale_q(shift(time, audioPackets++), AV_TIME_BASE_Q, timeBase);
       packet->pts += ticks;
       packet->dts += ticks;
     }
@@ -427,7 +428,7 @@ TEST_F(AudioOutputTest, SyncMethodsPadALateStartOnceAndTreatSmallDrift) {
   spec.height = 48;
   const std::string clip = Clip("clip.mkv", spec);
   const std::string late = dir.File("late.mkv");
-  ASSERT_NO_FATAL_FAILURE(DelayAudio(clip, late, 500000, 500000, 5000));
+  ASSERT_NO_FATAL_FAILURE(ShiftAudio(clip, late, [](std::int64_t time, int) { return time < 500000 ? 500000 : 505000; }));
 
   const struct {
     const char* method;
@@ -474,6 +475,37 @@ TEST_F(AudioOutputTest, SyncMethodsPadALateStartOnceAndTreatSmallDrift) {
     EXPECT_NEAR(compensation, 80, 15);
     EXPECT_NEAR(compensation, drift, 1.0);
     EXPECT_EQ(rate, kRate);
+  }
+}
+
+// A source whose every other audio packet is stamped 15 ms early, as
+// containers that stamp packets rather than frames do. Muxers whose audio
+// time base is one encoder frame refuse a frame that starts where its
+// predecessor did; the output clock must not follow the jitter backwards.
+TEST_F(AudioOutputTest, JitteringSourceTimesGiveRisingOutputTimes) {
+  ClipSpec spec = AudioClip("aac", 44100, 2, 3 * 44100, "matroska");
+  spec.videoCodec = "mpeg4";
+  spec.width = 64;
+  spec.height = 48;
+  const std::string clip = Clip("clip.mkv", spec);
+  const std::string input = dir.File("jitter.mkv");
+  ASSERT_NO_FATAL_FAILURE(ShiftAudio(clip, input, [](std::int64_t, int n) { return n % 2 ? -15000 : 0; }));
+  const struct {
+    const char* codec;
+    const char* videoCodec;
+    const char* output;
+  } cases[] = {{"libmp3lame", "mpeg4", "out.avi"},
+               {"mp2", "mpeg4", "out.avi"},
+               {"ac3", "mpeg4", "out.avi"},
+               {"libvorbis", "libtheora", "out.ogg"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.codec);
+    engine.ResetTask();
+    ASSERT_NO_FATAL_FAILURE(Convert(input, {{"acodec", c.codec}, {"vcodec", c.videoCodec}}, dir.File(c.output)));
+    AudioRead out;
+    ASSERT_NO_FATAL_FAILURE(ReadAudio(dir.File(c.output), out));
+    const auto [first, last] = ToneSpan(out.samples[0]);
+    EXPECT_NEAR(last - first + 1, 3 * 44100, 1200);
   }
 }
 
