@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "app/ChoiceList.h"
@@ -73,12 +74,32 @@ std::string X264PresetFor(const std::string& format) {
   return "libx264-mp4";
 }
 
+// The device's level, entropy coder and decoder buffer limits, over the
+// preset's: the presets name level 3.0 and peaks for small players, which
+// would label a 1280x720 stream with a level it exceeds. Values as the
+// profile dialog copies them (whole numbers; the coder may be 0).
+void ApplyH264Extras(const TUserValues& user, component::TOutputOptions& Out) {
+  const auto whole = [](const std::string& text, int least) {
+    const std::optional<int> value = ParseWholeNumber(text);
+    return value && *value >= least ? value : std::nullopt;
+  };
+  const auto addLine = [&Out](const std::string& line) {
+    Out.ExtOptions = Out.ExtOptions.empty() ? line : Out.ExtOptions + "\n" + line;
+  };
+  if (const auto level = whole(user.H264Level, 1)) addLine("level=" + std::to_string(*level));
+  if (const auto coder = whole(user.H264Coder, 0)) addLine("coder=" + std::to_string(*coder));
+  if (const auto peak = whole(user.H264MaxBitrate, 1)) Out.MaxRate = *peak;
+  if (const auto buffer = whole(user.H264BufferSize, 1)) Out.BufSize = *buffer;
+}
+
 // Other names ("mov", "3gp", "flv", "wmv3" and the like, which the profile
 // dialog also stores) leave the codec to the container's default.
-void ApplyVideoEncoder(const std::string& encoder, const std::string& format, component::TOutputOptions& Out) {
+void ApplyVideoEncoder(const TUserValues& user, const std::string& format, component::TOutputOptions& Out) {
+  const std::string& encoder = user.VideoEncoder;
   if (encoder == "libx264") {
     Out.VideoCodec = encoder;
     Out.VideoPreset = X264PresetFor(format);
+    ApplyH264Extras(user, Out);
   } else if (Contains(kVideoEncodersByName, encoder)) {
     Out.VideoCodec = encoder;
     if (encoder == "mpeg2video") Out.TargetType = kTargetDvd;
@@ -125,13 +146,18 @@ void BuildWithoutVideo(const TJobParameters& parameters, const TSourceFacts& sou
 void BuildWithVideo(const TJobParameters& parameters, const TSourceFacts& source, const edit::TlvFilesRecord& rec,
                     const std::string& format, component::TOutputOptions& Out, TUserPrompt& prompt) {
   const TUserValues& user = parameters.User;
-  ApplyVideoEncoder(user.VideoEncoder, format, Out);
+  ApplyVideoEncoder(user, format, Out);
   if (source.VideoStreamCount < 1) {
     Out.DisableVideo = true;
   } else {
     ApplyVideoBitRate(parameters, source, Out);
     ApplyFrameRate(user.FrameRate, Out);
     if (Contains(kVideoContainers, format)) Out.FileFormat = parameters.Profile.Format;
+    // The DV muxer builds each frame from one picture and its share of the
+    // sound, and fails when a picture comes before the sound for the last
+    // one: the sound must start with the picture and have no gaps, which
+    // the first sync method gives by filling both with silence.
+    if (format == "dv") Out.AudioSync = 1;
     const TFrameSize size = ChooseOutputSize(user.VideoSize, Out.VideoCodec, source, prompt);
     const std::string filter = FitPicture(size, source, rec, Out);
     if (!filter.empty()) Out.VideoFilters = Out.VideoFilters.empty() ? filter : Out.VideoFilters + "," + filter;

@@ -35,6 +35,10 @@ TJobParameters ReadJobParameters(const std::string& settingsIniPath, const std::
   const char* audioEncoderFallback =
       IsProfileWithoutVideo(u) ? params::kAudioEncoderWithoutVideo : params::kAudioEncoder.fallback;
   u.AudioEncoder = fromUser({params::kAudioEncoder.key, audioEncoderFallback});
+  u.H264Level = fromUser(settings::h264::kLevel);
+  u.H264Coder = fromUser(settings::h264::kCoder);
+  u.H264MaxBitrate = fromUser(settings::h264::kMaxBitrate);
+  u.H264BufferSize = fromUser(settings::h264::kBufferSize);
   return parameters;
 }
 

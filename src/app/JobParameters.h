@@ -41,6 +41,9 @@ struct TUserValues {
   // An absent key reads as kAudioEncoderWithoutVideo for a profile without
   // video (an empty VideoEncoder) and as empty otherwise.
   std::string AudioEncoder = settings::params::kAudioEncoder.fallback;
+  // The H.264 extras the profile dialog copied from the profile file with
+  // an H.264 encoder choice; empty when not stored.
+  std::string H264Level, H264Coder, H264MaxBitrate, H264BufferSize;
 };
 
 struct TJobParameters {

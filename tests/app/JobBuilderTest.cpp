@@ -188,6 +188,44 @@ TEST(JobBuilderVideo, EncodersContainersAndTargets) {
   }
 }
 
+TEST(JobBuilderVideo, H264ExtrasOverThePreset) {
+  struct Case {
+    const char* encoder;
+    const char* level;
+    const char* coder;
+    const char* peak;
+    const char* buffer;
+    const char* format;
+    const char* expected;  // option lines | maxrate | bufsize | audio sync
+  };
+  const Case cases[] = {
+      {"libx264", "31", "1", "5000000", "10000000", "mp4", "level=31\ncoder=1|5000000|10000000|0"},
+      {"libx264", "13", "0", "768000", "2000000", "ipod", "level=13\ncoder=0|768000|2000000|0"},
+      // Values the profile dialog would not have copied are not used.
+      {"libx264", "0", "-1", "x", "", "mp4", "|-1|-1|0"},
+      {"libx264", "", "", "", "", "mp4", "|-1|-1|0"},
+      // Only the H.264 encoder takes them.
+      {"mpeg4", "31", "1", "5000000", "10000000", "mp4", "|-1|-1|0"},
+      // DV needs its sound from the first picture on and without gaps.
+      {"dvvideo", "", "", "", "", "dv", "|-1|-1|1"},
+      {"dvvideo", "", "", "", "", "avi", "|-1|-1|0"},
+  };
+  for (const Case& c : cases) {
+    TJobParameters parameters = VideoProfile();
+    parameters.Profile.Format = c.format;
+    parameters.User.VideoEncoder = c.encoder;
+    parameters.User.H264Level = c.level;
+    parameters.User.H264Coder = c.coder;
+    parameters.User.H264MaxBitrate = c.peak;
+    parameters.User.H264BufferSize = c.buffer;
+    const TOutputOptions out = Build(parameters, VideoSource(640, 480)).Out;
+    EXPECT_EQ(out.ExtOptions + "|" + std::to_string(out.MaxRate) + "|" + std::to_string(out.BufSize) + "|" +
+                  std::to_string(out.AudioSync),
+              c.expected)
+        << c.encoder << " " << c.format;
+  }
+}
+
 TEST(JobBuilderVideo, BitRateAndFrameRate) {
   struct Case {
     const char* bitRate;

@@ -1,19 +1,23 @@
-// Every profile of the shipped profile file, with its factory choices,
-// converts a short 640x480 stereo clip (audio profiles also a sound-only
-// file), and the output holds what the profile's choices say.
+// Every profile of the shipped profile file converts a short 640x480 stereo
+// clip with its factory choices (audio profiles also a sound-only file) and
+// with each encoder entry it offers, and the output holds what the choices
+// say.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
+#include "app/ChoiceList.h"
 #include "app/ConversionFixture.h"
 #include "app/ConversionStart.h"
 #include "app/FileAdding.h"
 #include "app/JobBuilder.h"
 #include "app/ProfileCatalogue.h"
+#include "app/ProfileChoices.h"
 #include "app/ScriptedPrompt.h"
 #include "app/Settings.h"
 #include "component/FFmpegLogger.h"
+#include "component/FFmpegPtr.h"
 #include "probe/AVProbe.h"
 #include "support/MediaMaker.h"
 #include "support/TempDir.h"
@@ -29,7 +33,18 @@ struct Facts {
   std::string videoCodec, audioCodec;
   int width = -1, height = -1;
   std::int64_t duration = -1;
+  int videoLevel = -1;  // as the stream's parameters give it
 };
+
+int VideoLevel(const std::string& path) {
+  AVFormatContext* opened = nullptr;
+  if (ff::avformat.avformat_open_input(&opened, path.c_str(), nullptr, nullptr) < 0) return -1;
+  component::InputFormatPtr input(opened);
+  if (ff::avformat.avformat_find_stream_info(opened, nullptr) < 0) return -1;
+  for (unsigned i = 0; i < opened->nb_streams; ++i)
+    if (opened->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) return opened->streams[i]->codecpar->level;
+  return -1;
+}
 
 Facts Probe(const std::string& path) {
   Facts facts;
@@ -44,18 +59,24 @@ Facts Probe(const std::string& path) {
     facts.videoCodec = video.CodecName;
     facts.width = video.Width;
     facts.height = video.Height;
+    facts.videoLevel = VideoLevel(path);
   }
   if (facts.audioStreams > 0) facts.audioCodec = probe.GetAudioStreamInfo(-1).CodecName;
   facts.duration = probe.GetFileStreamInfo().Duration;
   return facts;
 }
 
-// The codec name the probe shows for an encoder entry of the settings
-// (stored audio names through the job builder's own mapping).
-std::string CodecOfEncoder(const std::string& encoder) {
+// Whether the probe's codec text names the codec of a stored encoder name
+// (audio names through the job builder's own mapping): the probe gives the
+// decoder's name, which is the codec's ("mpeg4") or its own ("msmpeg4").
+bool NamesCodecOf(const std::string& codecText, const std::string& encoder) {
   const std::string name = AudioCodecForEncoder(encoder);
   const AVCodec* codec = ff::avcodec.avcodec_find_encoder_by_name(name.c_str());
-  return codec ? ff::avcodec.avcodec_get_name(codec->id) : "";
+  if (!codec) return false;
+  const AVCodec* decoder = ff::avcodec.avcodec_find_decoder(codec->id);
+  for (const char* known : {ff::avcodec.avcodec_get_name(codec->id), decoder ? decoder->name : ""})
+    if (*known && codecText.rfind(known, 0) == 0) return true;
+  return false;
 }
 
 class ProfileMatrixTest : public ConversionFixture {
@@ -96,45 +117,90 @@ class ProfileMatrixTest : public ConversionFixture {
     return ReadProfileSetting(m_global.SettingsIniPath(), code, setting);
   }
 
-  std::string m_picture = m_home.dir().File("picture.mp4");
-  std::string m_sound = m_home.dir().File("sound.m4a");
-};
-
-TEST_F(ProfileMatrixTest, EveryProfileConvertsWithItsFactoryChoices) {
-  for (int group = 0; group < kProfileGroupCount; ++group) {
-    for (std::size_t position = 0; position < GroupProfiles(group).size(); ++position) {
-      const int code = ProfileCode(group, static_cast<int>(position));
-      SCOPED_TRACE("profile " + std::to_string(code) + " " + std::string(ProfileNameByCode(code)));
-      const Facts facts = Convert(code, m_picture);
-      ASSERT_TRUE(facts.readable);
-      // The factory choices are in the settings now (stored before the first job).
-      const std::string extension =
-          "." + ReadProfileSetting(m_global.ProfileIniPath(), code, settings::profile::kFileExt);
-      EXPECT_EQ(facts.extension, extension);
-      EXPECT_NEAR(facts.duration, 1000000, 200000);
-      const std::string videoEncoder = Parameter(code, settings::params::kVideoEncoder);
-      const bool videoProfile = !videoEncoder.empty() && videoEncoder != "null";
-      if (videoProfile) {
-        ASSERT_EQ(facts.videoStreams, 1);
-        EXPECT_EQ(facts.videoCodec.rfind(CodecOfEncoder(videoEncoder), 0), 0u) << facts.videoCodec;
-        const std::string size = Parameter(code, settings::params::kVideoSize);
-        if (size.find('x') != std::string::npos) {
-          EXPECT_EQ(std::to_string(facts.width) + "x" + std::to_string(facts.height), size);
-        }
-      } else {
-        EXPECT_EQ(facts.videoStreams, 0);
+  // Converts the picture clip with the choices stored for `code` and checks
+  // the output against them; sound-only profiles also convert the sound
+  // file when `withSoundFile`.
+  void ConvertAndCheck(int code, bool withSoundFile) {
+    const Facts facts = Convert(code, m_picture);
+    ASSERT_TRUE(facts.readable);
+    const std::string extension =
+        "." + ReadProfileSetting(m_global.ProfileIniPath(), code, settings::profile::kFileExt);
+    EXPECT_EQ(facts.extension, extension);
+    EXPECT_NEAR(facts.duration, 1000000, 200000);
+    const std::string videoEncoder = Parameter(code, settings::params::kVideoEncoder);
+    const bool videoProfile = !videoEncoder.empty() && videoEncoder != "null";
+    if (videoProfile) {
+      ASSERT_EQ(facts.videoStreams, 1);
+      EXPECT_TRUE(NamesCodecOf(facts.videoCodec, videoEncoder)) << facts.videoCodec;
+      const std::string size = Parameter(code, settings::params::kVideoSize);
+      if (size.find('x') != std::string::npos) {
+        EXPECT_EQ(std::to_string(facts.width) + "x" + std::to_string(facts.height), size);
+      }
+      // H.264 carries the device's level, not the preset's.
+      if (videoEncoder == "libx264") {
+        const std::string level = ReadProfileSetting(m_global.ProfileIniPath(), code, settings::h264::kLevel);
+        EXPECT_EQ(std::to_string(facts.videoLevel), level);
+      }
+    } else {
+      EXPECT_EQ(facts.videoStreams, 0);
+      if (withSoundFile) {
         const Facts sound = Convert(code, m_sound);
         ASSERT_TRUE(sound.readable);
         EXPECT_EQ(sound.audioStreams, 1);
         EXPECT_NEAR(sound.duration, 1000000, 200000);
       }
-      const std::string audioEncoder = Parameter(code, settings::params::kAudioEncoder);
-      if (!audioEncoder.empty() && audioEncoder != "null") {
-        ASSERT_EQ(facts.audioStreams, 1);
-        EXPECT_EQ(facts.audioCodec.rfind(CodecOfEncoder(audioEncoder), 0), 0u) << facts.audioCodec;
+    }
+    const std::string audioEncoder = Parameter(code, settings::params::kAudioEncoder);
+    if (!audioEncoder.empty() && audioEncoder != "null") {
+      ASSERT_EQ(facts.audioStreams, 1);
+      EXPECT_TRUE(NamesCodecOf(facts.audioCodec, audioEncoder)) << facts.audioCodec;
+    }
+  }
+
+  // Every profile code of the catalogue, with a trace naming it.
+  template <typename Body>
+  void ForEachProfile(Body body) {
+    for (int group = 0; group < kProfileGroupCount; ++group) {
+      for (std::size_t position = 0; position < GroupProfiles(group).size(); ++position) {
+        const int code = ProfileCode(group, static_cast<int>(position));
+        SCOPED_TRACE("profile " + std::to_string(code) + " " + std::string(ProfileNameByCode(code)));
+        body(code);
       }
     }
   }
+
+  std::string m_picture = m_home.dir().File("picture.mp4");
+  std::string m_sound = m_home.dir().File("sound.m4a");
+};
+
+TEST_F(ProfileMatrixTest, EveryProfileConvertsWithItsFactoryChoices) {
+  // The factory choices are stored before the first job of a profile.
+  ForEachProfile([&](int code) { ConvertAndCheck(code, true); });
+}
+
+// Each encoder entry picked in the profile dialog, the other lists at their
+// factory entries, as "&Ok" stores it.
+TEST_F(ProfileMatrixTest, EveryEncoderEntryConverts) {
+  const std::string profileFile = m_global.ProfileIniPath();
+  ForEachProfile([&](int code) {
+    const std::pair<const ProfileSetting*, TComboChoice TProfileChoices::*> lists[] = {
+        {&settings::profile::kVideoEncoderList, &TProfileChoices::VideoEncoder},
+        {&settings::profile::kAudioEncoderList, &TProfileChoices::AudioEncoder},
+    };
+    for (const auto& [list, choice] : lists) {
+      const std::optional<TChoiceItems> entries = ReadChoiceList(profileFile, code, list->key);
+      if (!entries) continue;
+      for (std::size_t entry = 0; entry < entries->size(); ++entry) {
+        TProfileChoices choices = FactoryChoices(profileFile, code);
+        if ((choices.*choice).Entry == static_cast<int>(entry)) continue;  // the factory pass has it
+        SCOPED_TRACE("entry " + (*entries)[entry]);
+        choices.*choice = {static_cast<int>(entry), (*entries)[entry]};
+        StoreProfileChoices(m_global.SettingsIniPath(), profileFile, code, std::string(ProfileNameByCode(code)),
+                            choices);
+        ConvertAndCheck(code, false);
+      }
+    }
+  });
 }
 
 }  // namespace

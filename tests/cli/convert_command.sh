@@ -2,7 +2,8 @@
 # reelsmith-cli convert end to end with the default profile: every sample
 # file converts (its first two seconds, to keep the suite quick), sources
 # that share a base name get outputs of their own, broken files end with a
-# message and exit status 1, and a bad command line gives status 2.
+# message and exit status 1, DV takes sources with late sound, and a bad
+# command line gives status 2.
 source "$(dirname "$0")/cli_test_setup.sh"
 out="$scratch/out"
 mkdir -p "$out"
@@ -27,6 +28,13 @@ cp "$media/h264-aac.flv" "$scratch/b/clip.flv"
 "$cli" convert --out "$out/twins" "$scratch/a/clip.flv" "$scratch/b/clip.flv" >"$scratch/twins" 2>/dev/null \
   || fail "twins did not convert"
 [[ $(sort -u "$scratch/twins" | wc -l) -eq 2 ]] || fail "twins share an output: $(cat "$scratch/twins")"
+
+# DV builds every frame from a picture and its share of the sound: sources
+# whose sound starts late or has gaps still convert.
+"$cli" convert --profile 408 --out "$out/dv" --trim 0,2 "$media/msmpeg4v3-wmav2-28s.asf" \
+  "$media/h264-aac-2audio-8srt-subs.mkv" "$media/theora-vorbis.ogv" >"$scratch/dv" 2>"$scratch/err" \
+  || fail "DV: $(grep -v '^\[' "$scratch/err" | tail -n3)"
+[[ $(wc -l <"$scratch/dv") -eq 3 ]] || fail "expected 3 DV outputs, got $(cat "$scratch/dv")"
 
 "$cli" convert --out "$out" "$media/broken-no-moov.mp4" >/dev/null 2>"$scratch/err"
 [[ $? -eq 1 ]] || fail "a broken file did not exit 1"
