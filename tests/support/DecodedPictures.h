@@ -25,4 +25,8 @@ struct LumaPicture {
 // that cannot be opened or decoded adds a test failure and gives none.
 std::vector<LumaPicture> DecodeLuma(const std::string& path);
 
+// For each picture of the file's best video stream (8-bit YUV), how far its
+// colour strays from grey: the largest |Cb − 128| or |Cr − 128|.
+std::vector<int> ChromaDeviation(const std::string& path);
+
 }  // namespace reelsmith::test

@@ -1,0 +1,17 @@
+// What a conversion's frame hook does for one file: the file's picture
+// values, then its watermarks, on the decoded frame. The desktop window's
+// hook handler and the command line run this same function.
+#pragma once
+
+#include "component/VAvudaZOZ.h"
+#include "edit/FilesRecord.h"
+
+namespace reelsmith::edit {
+
+// Applies `record`'s edits to `hook.Bitmap` at the frame's whole second.
+// Leaves Update and StopHook as delivered; an exception (an image file that
+// cannot be loaded) goes to the converter, which logs it and keeps the frame
+// as decoded.
+void ApplyFileEdits(component::THookInfo& hook, const TlvFilesRecord& record);
+
+}  // namespace reelsmith::edit

@@ -1,0 +1,134 @@
+// Text and image items, rendered with the toolkit's painter and image
+// reader in whatever thread draws the frame (QPainter on a QImage is safe
+// outside the GUI thread once a QGuiApplication exists).
+#include <QtGui/QColor>
+#include <QtGui/QFont>
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
+#include <QtGui/QImageReader>
+#include <QtGui/QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+#include "edit/WaterMarks.h"
+
+namespace reelsmith::edit {
+namespace {
+
+// Text is sized for 96 dots per inch, whatever screen the program runs on,
+// so that a point size gives the same pixels in the editor and the output.
+constexpr int kDotsPerMeter = 3780;
+
+QColor ColorOf(std::int32_t value) {
+  const auto bits = static_cast<std::uint32_t>(value);
+  return QColor(static_cast<int>(bits & 0xFF), static_cast<int>(bits >> 8 & 0xFF), static_cast<int>(bits >> 16 & 0xFF));
+}
+
+QFont FontOf(const TFontDescription& description) {
+  QFont font(QString::fromStdString(description.Name));
+  // A negative size is a height in pixels.
+  if (description.Size > 0)
+    font.setPointSize(description.Size);
+  else if (description.Size < 0)
+    font.setPixelSize(-description.Size);
+  font.setBold(description.Style & fsBold);
+  font.setItalic(description.Style & fsItalic);
+  font.setUnderline(description.Style & fsUnderline);
+  font.setStrikeOut(description.Style & fsStrikeOut);
+  return font;
+}
+
+void RequireFontSystem() {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    throw std::runtime_error("Text watermarks need the program's font system (no QGuiApplication)");
+}
+
+// A picture of the given size for drawing text at the fixed resolution.
+QImage TextPicture(int width, int height) {
+  QImage picture(width, height, QImage::Format_BGR888);
+  if (picture.isNull()) throw std::runtime_error("Not enough memory for a watermark text");
+  picture.setDotsPerMeterX(kDotsPerMeter);
+  picture.setDotsPerMeterY(kDotsPerMeter);
+  return picture;
+}
+
+TPictureView ViewOf(QImage& picture) {
+  return {picture.bits(), picture.bytesPerLine(), picture.width(), picture.height()};
+}
+
+// The part of the item's box inside the frame, in frame pixels; only that
+// part is rendered, which gives the same pixels as rendering the whole box
+// and then clipping it.
+struct TBoxPart {
+  int left, top, width, height;
+};
+
+bool VisiblePart(const TPictureView& frame, const TWmRec& item, TBoxPart& part) {
+  const std::int64_t left = std::max<std::int64_t>(item.TextLeft, 0);
+  const std::int64_t top = std::max<std::int64_t>(item.TextTop, 0);
+  const std::int64_t right = std::min<std::int64_t>(std::int64_t{item.TextLeft} + item.TextWidth, frame.width);
+  const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{item.TextTop} + item.TextHeight, frame.height);
+  if (right <= left || bottom <= top) return false;
+  part = {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left), static_cast<int>(bottom - top)};
+  return true;
+}
+
+void DrawTextItem(const TPictureView& frame, const TWmRec& item) {
+  TBoxPart part;
+  if (!VisiblePart(frame, item, part)) return;
+  RequireFontSystem();
+  QImage picture = TextPicture(part.width, part.height);
+  TPictureView view = ViewOf(picture);
+  if (!item.BackFilled) {
+    // Between the letters the frame's own pixels, so blending keeps them.
+    for (int row = 0; row < part.height; ++row)
+      std::memcpy(view.Row(row), frame.Row(part.top + row) + part.left * 3, static_cast<std::size_t>(part.width) * 3);
+  }
+  if (item.BackFilled) picture.fill(ColorOf(item.BackColor));
+  {
+    QPainter painter(&picture);
+    const QFont font = FontOf(item.Font);
+    painter.setFont(font);
+    painter.setPen(ColorOf(item.Font.Color));
+    // One line from the box's top-left corner, in box coordinates.
+    painter.translate(item.TextLeft - part.left, item.TextTop - part.top);
+    const QFontMetricsF metrics(font, &picture);
+    painter.drawText(QPointF(0, metrics.ascent()), QString::fromStdString(item.Text));
+  }
+  BlendPicture(frame, view, part.left, part.top, item.TextAlpha);
+}
+
+void DrawImageItem(const TPictureView& frame, const TWmRec& item) {
+  QImageReader reader(QString::fromStdString(item.ImageFile));
+  QImage image = reader.read();
+  if (image.isNull())
+    throw std::runtime_error("Cannot load the picture \"" + item.ImageFile + "\": " + reader.errorString().toStdString());
+  if (image.format() != QImage::Format_BGR888) image = image.convertToFormat(QImage::Format_BGR888);
+  BlendPicture(frame, ViewOf(image), item.ImageLeft, item.ImageTop, item.ImageAlpha);
+}
+
+}  // namespace
+
+void DrawWaterMarks(const TPictureView& picture, const TlvFilesRecord& record, std::int64_t seconds) {
+  for (const TWmRec& item : record.WaterMarks) {
+    if (!IsWaterMarkVisible(item, seconds)) continue;
+    if (item.Kind == wkText && !item.Text.empty())
+      DrawTextItem(picture, item);
+    else if (item.Kind == wkImage && !item.ImageFile.empty())
+      DrawImageItem(picture, item);
+  }
+}
+
+TTextBox MeasureWaterMarkText(const std::string& text, const TFontDescription& font) {
+  RequireFontSystem();
+  const QImage device = TextPicture(1, 1);
+  const QFontMetricsF metrics(FontOf(font), &device);
+  return {static_cast<int>(std::ceil(metrics.horizontalAdvance(QString::fromStdString(text)))),
+          static_cast<int>(std::ceil(metrics.height()))};
+}
+
+}  // namespace reelsmith::edit

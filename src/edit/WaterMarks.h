@@ -1,0 +1,36 @@
+// Watermark items drawn into video frames: each visible item of a record,
+// in list order, blended at its own size and place in source pixels.
+// Text is rendered with the toolkit's painter, so a QGuiApplication must
+// exist (in any thread) before the first text item is drawn.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "edit/FilesRecord.h"
+#include "edit/PictureView.h"
+
+namespace reelsmith::edit {
+
+// Blends all of `source` into `target` with its top-left corner at (x, y)
+// of the target (either may be negative): each channel becomes
+// (d × (256 − a) + s × a) >> 8. What falls outside the target is left out.
+// An opacity outside 0..255 is taken as the nearest end.
+void BlendPicture(const TPictureView& target, const TPictureView& source, int x, int y, int opacity);
+
+// Whether the item is drawn at whole second t: StartTime ≤ t ≤ EndTime.
+bool IsWaterMarkVisible(const TWmRec& item, std::int64_t seconds);
+
+// Draws the record's items visible at whole second `seconds` onto the
+// picture, index 0 first. Throws std::runtime_error when an image item's
+// file cannot be loaded (the frame may then be partly drawn).
+void DrawWaterMarks(const TPictureView& picture, const TlvFilesRecord& record, std::int64_t seconds);
+
+// The box a text item needs for `text` on one line in `font`, in pixels.
+struct TTextBox {
+  int width = 0;
+  int height = 0;
+};
+TTextBox MeasureWaterMarkText(const std::string& text, const TFontDescription& font);
+
+}  // namespace reelsmith::edit
