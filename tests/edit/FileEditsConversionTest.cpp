@@ -110,7 +110,9 @@ TEST_F(FileEditsConversion, TextShownInItsSecondsOnly) {
       for (int x = 0; x < plain[i].width; ++x) {
         const bool inBox = x >= text.TextLeft && y >= text.TextTop && x < text.TextLeft + box.width &&
                            y < text.TextTop + box.height;
-        if (!inBox) ASSERT_EQ(withText[i].At(x, y), plain[i].At(x, y)) << "frame " << i << " at " << x << "," << y;
+        if (!inBox) {
+          ASSERT_EQ(withText[i].At(x, y), plain[i].At(x, y)) << "frame " << i << " at " << x << "," << y;
+        }
       }
   }
 }
