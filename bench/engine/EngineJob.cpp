@@ -6,7 +6,8 @@
 
 namespace reelsmith::bench {
 
-std::string RunEngineJob(const TJob& job, const std::string& input, const std::string& output) {
+std::string RunEngineJob(const TJob& job, const std::string& input, const std::string& output,
+                         const engine::TCustomHookNotify& hook) {
   engine::TFFmpeg task;
   try {
     task.ResetTask();
@@ -16,7 +17,9 @@ std::string RunEngineJob(const TJob& job, const std::string& input, const std::s
   } catch (const std::exception& error) {
     return error.what();
   }
-  if (job.hook) {
+  if (job.hook && hook) {
+    task.SetOnCustomHook(hook);
+  } else if (job.hook) {
     // Paints nothing and asks for the picture back: the cost is the round
     // trip through the bitmap.
     task.SetOnCustomHook([](engine::TBitmap&, int, std::int64_t, bool& update, bool&) { update = true; });

@@ -5,11 +5,14 @@
 #include <string>
 
 #include "bench/engine/Jobs.h"
+#include "engine/FFmpeg.h"
 
 namespace reelsmith::bench {
 
-// The media libraries must be loaded through the loader. Returns "" or the
+// The media libraries must be loaded through the loader. A hook job runs
+// `hook` when given, else a hook that changes nothing. Returns "" or the
 // engine's error text.
-std::string RunEngineJob(const TJob& job, const std::string& input, const std::string& output);
+std::string RunEngineJob(const TJob& job, const std::string& input, const std::string& output,
+                         const engine::TCustomHookNotify& hook = nullptr);
 
 }  // namespace reelsmith::bench

@@ -16,17 +16,21 @@
 #include "app/FileAdding.h"
 #include "app/ProfileCatalogue.h"
 #include "app/Settings.h"
+#include "cli/EditOptions.h"
 #include "cli/InterruptWatcher.h"
 #include "cli/MediaLibraries.h"
 #include "component/FFmpegLogger.h"
 #include "component/VAvudaZOZ.h"
+#include "edit/FileEditsHook.h"
 
 namespace reelsmith::cli {
 namespace {
 
 constexpr char kUsage[] =
     "Usage: reelsmith-cli convert [--profile CODE] [--out DIR] [--trim START,LENGTH]\n"
-    "                             [--crop TOP,LEFT,BOTTOM,RIGHT] [--no] FILE...\n";
+    "                             [--crop TOP,LEFT,BOTTOM,RIGHT] [--no]\n"
+    "                             [--effects B,C,S,E] [--text TEXT|--image FILE [ITEM OPTIONS]]...\n"
+    "                             FILE...\n";
 
 struct ConvertArguments {
   std::optional<int> profile;
@@ -34,6 +38,7 @@ struct ConvertArguments {
   std::optional<std::pair<long, long>> trim;  // seconds
   std::optional<std::array<int, 4>> crop;     // top, left, bottom, right
   bool answerYes = true;
+  FileEdits edits;
   std::vector<std::string> files;
 };
 
@@ -82,6 +87,8 @@ std::string ParseArguments(const std::vector<std::string>& arguments, ConvertArg
       if (!even) return "--crop needs TOP,LEFT,BOTTOM,RIGHT as even pixel margins";
       parsed.crop = std::array<int, 4>{static_cast<int>(numbers[0]), static_cast<int>(numbers[1]),
                                        static_cast<int>(numbers[2]), static_cast<int>(numbers[3])};
+    } else if (const std::optional<std::string> error = ReadEditOption(argument, value, parsed.edits)) {
+      if (!error->empty()) return *error;
     } else if (argument.rfind("--", 0) == 0) {
       return "unknown option " + argument;
     } else {
@@ -150,10 +157,21 @@ class ProgressLine {
 }  // namespace
 
 int RunConvertCommand(const app::TGlobalObject& global, const std::vector<std::string>& arguments) {
+  if (arguments.size() == 1 && arguments[0] == "--help") {
+    std::printf("%s\n%s", kUsage, kEditOptionsUsage);
+    return 0;
+  }
   ConvertArguments parsed;
   if (std::string error = ParseArguments(arguments, parsed); !error.empty()) {
     std::fprintf(stderr, "reelsmith-cli convert: %s\n%s", error.c_str(), kUsage);
     return 2;
+  }
+  // Text is measured and drawn through the toolkit's font system, which
+  // needs its application object; no window is ever shown.
+  std::optional<TextRendering> textRendering;
+  if (HasTextItem(parsed.edits)) {
+    textRendering.emplace();
+    MeasureTextBoxes(parsed.edits);
   }
   if (std::string error = LoadMediaLibraries(component::kConverterLibraries); !error.empty()) {
     std::fprintf(stderr, "%s\n", error.c_str());
@@ -200,6 +218,7 @@ int RunConvertCommand(const app::TGlobalObject& global, const std::vector<std::s
       record.CropBottom = (*parsed.crop)[2];
       record.CropRight = (*parsed.crop)[3];
     }
+    ApplyEdits(parsed.edits, record);
   }
 
   std::vector<app::TConversionRow> rows;
@@ -230,6 +249,11 @@ int RunConvertCommand(const app::TGlobalObject& global, const std::vector<std::s
   converter.SetOnProgress([&](component::TFFBaseComponent*, component::PProgressInfo info) {
     std::lock_guard<std::mutex> hold(lock);
     progress.Show(info->TaskIndex, *info);
+  });
+  // The frame hook runs in the workers; the records do not change while
+  // the run lasts.
+  converter.SetOnCustomHook([&](component::TFFBaseComponent*, component::PHookInfo hook) {
+    edit::ApplyFileEdits(*hook, records[tasks.TaskRows[hook->TaskIndex]]);
   });
   converter.SetOnTerminate([&](component::TFFBaseComponent*, const component::TTerminateInfo& info) {
     std::lock_guard<std::mutex> hold(lock);

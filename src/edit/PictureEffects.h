@@ -1,7 +1,8 @@
 // The picture values of a file: saturation, brightness and contrast in one
 // pass, and an exposure curve. Both change a 24-bit picture in place
-// through tables built per call on the stack, so they may run on several
-// pictures at once; per pixel they only look up, add and clamp.
+// through tables built per call on the stack (the adjustment's is 64 KiB),
+// so they may run on several pictures at once; per pixel they only add and
+// look up.
 #pragma once
 
 #include <cstdint>
@@ -21,5 +22,9 @@ void ApplyPictureAdjust(const TPictureView& picture, std::int32_t brightness, st
 // toward white, negative pulls them toward black; 0 is the identity and
 // 255 stays 255 either way.
 void ApplyExposure(const TPictureView& picture, float exposure);
+
+// ApplyPictureAdjust then ApplyExposure, with the same result, in one pass.
+void ApplyPictureAdjustAndExposure(const TPictureView& picture, std::int32_t brightness, std::int32_t contrast,
+                                   std::int32_t saturation, float exposure);
 
 }  // namespace reelsmith::edit

@@ -2,8 +2,8 @@
 # reelsmith-cli convert end to end with the default profile: every sample
 # file converts (its first two seconds, to keep the suite quick), sources
 # that share a base name get outputs of their own, broken files end with a
-# message and exit status 1, DV takes sources with late sound, and a bad
-# command line gives status 2.
+# message and exit status 1, DV takes sources with late sound, picture edits
+# and watermarks are taken, and a bad command line gives status 2.
 source "$(dirname "$0")/cli_test_setup.sh"
 out="$scratch/out"
 mkdir -p "$out"
@@ -35,6 +35,18 @@ cp "$media/h264-aac.flv" "$scratch/b/clip.flv"
   "$media/h264-aac-2audio-8srt-subs.mkv" "$media/theora-vorbis.ogv" >"$scratch/dv" 2>"$scratch/err" \
   || fail "DV: $(grep -v '^\[' "$scratch/err" | tail -n3)"
 [[ $(wc -l <"$scratch/dv") -eq 3 ]] || fail "expected 3 DV outputs, got $(cat "$scratch/dv")"
+
+# Picture edits and watermarks from the command line.
+"$cli" convert --out "$out/edits" --trim 0,2 --effects 256,20,0,30 --text "Reelsmith" --at -4,8 \
+  --font "DejaVu Sans,20,3,0x00FFFF" --seconds 0,1 --text boxed --back 0x800000 --alpha 128 \
+  "$media/theora-vorbis.ogv" >"$scratch/edits" 2>"$scratch/err" || fail "edits: $(tail -n3 "$scratch/err")"
+"$cli" probe "$(cat "$scratch/edits")" >/dev/null 2>&1 || fail "the edited output does not read back"
+for bad in "--at 1,2" "--text x --font Sans,0,0,0" "--image a.bmp --back 255" "--effects 600,0,256,0" \
+            "--text x --alpha 256" "--text x --seconds 3"; do
+  # shellcheck disable=SC2086  # the options are split on purpose
+  "$cli" convert $bad "$media/h264-aac.flv" >/dev/null 2>&1
+  [[ $? -eq 2 ]] || fail "'$bad' was not refused"
+done
 
 "$cli" convert --out "$out" "$media/broken-no-moov.mp4" >/dev/null 2>"$scratch/err"
 [[ $? -eq 1 ]] || fail "a broken file did not exit 1"

@@ -110,5 +110,17 @@ TEST(Exposure, EndsAndDirection) {
   }
 }
 
+TEST(PictureValues, OnePassEqualsAdjustThenExposure) {
+  for (const auto& [b, c, s, e] : {std::array{300, 25, 180, 40}, std::array{0, -100, 0, -255},
+                                   std::array{512, 100, 512, 512}, std::array{200, -30, 600, -20}}) {
+    SCOPED_TRACE(std::to_string(b) + "," + std::to_string(c) + "," + std::to_string(s) + "," + std::to_string(e));
+    OwnedPicture twoPasses = EveryValue(), onePass = EveryValue(true);
+    ApplyPictureAdjust(twoPasses.View(), b, c, s);
+    ApplyExposure(twoPasses.View(), static_cast<float>(e));
+    ApplyPictureAdjustAndExposure(onePass.View(), b, c, s, static_cast<float>(e));
+    EXPECT_EQ(onePass.Bytes(), twoPasses.Bytes());
+  }
+}
+
 }  // namespace
 }  // namespace reelsmith::edit

@@ -1,0 +1,225 @@
+// bench/effects: the picture effects and watermark drawing of the frame
+// hook. Part one times each routine on a 1920x1080 picture against a plain
+// copy of that picture; part two converts the engine benchmark's hook jobs
+// with a hook that changes nothing and with the effects plus a text and a
+// picture watermark, and prints both speeds.
+//
+//   effects [--runs N] [--seconds S] [--work DIR] [--jobs KEY,KEY...]
+#include <unistd.h>
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/engine/Clips.h"
+#include "bench/engine/EngineJob.h"
+#include "bench/engine/Jobs.h"
+#include "component/FFmpegLoader.h"
+#include "component/FFmpegLogger.h"
+#include "component/VAvudaZOZ.h"
+#include "edit/FileEditsHook.h"
+#include "edit/PictureEffects.h"
+#include "edit/WaterMarks.h"
+
+namespace reelsmith::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
+
+// The median time of `runs` calls of `work`, each after `prepare`.
+double MedianTime(int runs, const std::function<void()>& prepare, const std::function<void()>& work) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    prepare();
+    const Clock::time_point start = Clock::now();
+    work();
+    times.push_back(Seconds(Clock::now() - start));
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// The watermarks both parts draw: a bold text over the picture and a
+// 320x180 bitmap file at 60% opacity, both visible from second 0.
+edit::TlvFilesRecord EditedRecord(const std::string& bitmapFile) {
+  edit::TlvFilesRecord record;
+  record.Brightness = 300;
+  record.Contrast = 25;
+  record.Saturation = 180;
+  record.Exposure = 40;
+  edit::TWmRec text;
+  text.Kind = edit::wkText;
+  text.Text = "Reelsmith sample";
+  text.Font = {"DejaVu Sans", 28, edit::fsBold, 0x00FFFF};
+  const edit::TTextBox box = edit::MeasureWaterMarkText(text.Text, text.Font);
+  text.TextLeft = 24;
+  text.TextTop = 24;
+  text.TextWidth = box.width;
+  text.TextHeight = box.height;
+  text.TextAlpha = 255;
+  text.EndTime = 1000000;
+  edit::TWmRec image;
+  image.Kind = edit::wkImage;
+  image.ImageFile = bitmapFile;
+  image.ImageLeft = 40;
+  image.ImageTop = 300;
+  image.ImageAlpha = 153;
+  image.EndTime = 1000000;
+  record.WaterMarks = {text, image};
+  return record;
+}
+
+std::string MakeBitmapFile(const std::string& folder) {
+  QImage image(320, 180, QImage::Format_RGB888);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(x % 256, y, (x + y) % 256));
+  const std::string path = folder + "/mark.bmp";
+  return image.save(QString::fromStdString(path), "BMP") ? path : "";
+}
+
+void TimeRoutines(int runs, const std::string& bitmapFile) {
+  engine::TBitmap picture, copy, source;
+  for (engine::TBitmap* bitmap : {&picture, &copy, &source}) bitmap->SetSize(1920, 1080);
+  auto fill = [&] {
+    for (int y = 0; y < 1080; ++y)
+      for (int x = 0; x < 1920 * 3; ++x) picture.ScanLine(y)[x] = static_cast<std::uint8_t>(x * 7 + y * 3);
+  };
+  fill();
+  std::memcpy(source.Bits(), picture.Bits(), static_cast<std::size_t>(picture.Stride()) * 1080);
+  const edit::TPictureView view = edit::ViewOf(picture);
+  const edit::TlvFilesRecord record = EditedRecord(bitmapFile);
+  const std::size_t bytes = static_cast<std::size_t>(picture.Stride()) * 1080;
+
+  const double copyTime = MedianTime(runs, fill, [&] { std::memcpy(copy.Bits(), picture.Bits(), bytes); });
+  const struct {
+    const char* name;
+    std::function<void()> work;
+  } routines[] = {
+      {"ApplyPictureAdjust", [&] { edit::ApplyPictureAdjust(view, 300, 25, 180); }},
+      {"ApplyExposure", [&] { edit::ApplyExposure(view, 40); }},
+      {"both in one pass (frame hook)", [&] { edit::ApplyPictureAdjustAndExposure(view, 300, 25, 180, 40); }},
+      {"BlendPicture (whole frame)", [&] { edit::BlendPicture(view, edit::ViewOf(source), 0, 0, 128); }},
+      {"DrawWaterMarks (text+bitmap)", [&] { edit::DrawWaterMarks(view, record, 0); }},
+  };
+  std::printf("1920x1080 picture, median of %d runs\n", runs);
+  std::printf("  %-30s %8.3f ms\n", "copy", copyTime * 1000);
+  for (const auto& routine : routines) {
+    const double time = MedianTime(runs, fill, routine.work);
+    std::printf("  %-30s %8.3f ms  %5.2f x copy  (target at most 10)\n", routine.name, time * 1000, time / copyTime);
+  }
+}
+
+int Run(int runs, double seconds, const std::string& work, const std::vector<const TJob*>& jobs) {
+  const std::string bitmapFile = MakeBitmapFile(work);
+  if (bitmapFile.empty()) {
+    std::fprintf(stderr, "cannot write the watermark bitmap in %s\n", work.c_str());
+    return 1;
+  }
+  TimeRoutines(std::max(runs, 9), bitmapFile);
+
+  TClipSet clips;
+  if (std::string failure = MakeClips(work, seconds, clips); !failure.empty()) {
+    std::fprintf(stderr, "%s\n", failure.c_str());
+    return 1;
+  }
+  const edit::TlvFilesRecord record = EditedRecord(bitmapFile);
+  const engine::TCustomHookNotify effects = [&record](engine::TBitmap& bitmap, int frameNumber, std::int64_t pts,
+                                                       bool& update, bool& stopHook) {
+    component::THookInfo hook{0, &bitmap, frameNumber, pts, update, stopHook};
+    edit::ApplyFileEdits(hook, record);
+  };
+  std::printf("\nconversions, median of %d runs, %.0f s clips (speed: seconds of video per second)\n", runs, seconds);
+  for (const TJob* job : jobs) {
+    const TClip& clip = clips.Of(job->clip, false);
+    const std::string output = work + "/out" + job->extension;
+    std::string failure;
+    auto convert = [&](const engine::TCustomHookNotify& hook) {
+      return [&, hook] {
+        if (std::string error = RunEngineJob(*job, clip.path, output, hook); !error.empty()) failure = error;
+      };
+    };
+    // Alternate the two, so that a busy spell of the machine falls on both.
+    std::vector<double> plain, edited;
+    for (int i = 0; i < runs; ++i) {
+      plain.push_back(MedianTime(1, [] {}, convert(nullptr)));
+      edited.push_back(MedianTime(1, [] {}, convert(effects)));
+    }
+    if (!failure.empty()) {
+      std::fprintf(stderr, "%s: %s\n", job->key.c_str(), failure.c_str());
+      return 1;
+    }
+    std::sort(plain.begin(), plain.end());
+    std::sort(edited.begin(), edited.end());
+    const double plainSpeed = clip.seconds / plain[plain.size() / 2];
+    const double editedSpeed = clip.seconds / edited[edited.size() / 2];
+    std::printf("  %s\n    hook changing nothing %6.2f x   effects+watermarks %6.2f x   ratio %.3f (target at least 0.7)\n",
+                job->title.c_str(), plainSpeed, editedSpeed, editedSpeed / plainSpeed);
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace reelsmith::bench
+
+int main(int argc, char** argv) {
+  using namespace reelsmith;
+  int runs = 3;
+  double seconds = 10;
+  std::string work;
+  std::vector<const bench::TJob*> jobs;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string name = argv[i], value = argv[i + 1];
+    if (name == "--runs") {
+      runs = std::max(1, std::atoi(value.c_str()));
+    } else if (name == "--seconds") {
+      seconds = std::atof(value.c_str());
+    } else if (name == "--work") {
+      work = value;
+    } else if (name == "--jobs") {
+      std::istringstream keys(value);
+      for (std::string key; std::getline(keys, key, ',');) {
+        const bench::TJob* job = bench::FindJob(key);
+        if (!job || !job->hook) {
+          std::fprintf(stderr, "unknown hook job %s\n", key.c_str());
+          return 2;
+        }
+        jobs.push_back(job);
+      }
+    } else {
+      std::fprintf(stderr, "usage: effects [--runs N] [--seconds S] [--work DIR] [--jobs KEY,KEY...]\n");
+      return 2;
+    }
+  }
+  if (jobs.empty())
+    for (const bench::TJob& job : bench::Jobs())
+      if (job.hook) jobs.push_back(&job);
+
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication application(argc, argv);
+  component::TFFmpegLoader& loader = component::FFmpegLoader();
+  if (!loader.LoadLibs(component::kConverterLibraries)) {
+    std::fprintf(stderr, "%s\n", loader.LastError().c_str());
+    return 1;
+  }
+  component::FFLogger().SetOnLog(nullptr);
+  component::FFLogger().SetLogLevel(component::llError);
+
+  const bool temporary = work.empty();
+  if (temporary) work = std::filesystem::temp_directory_path() / ("reelsmith-effects-" + std::to_string(getpid()));
+  std::filesystem::create_directories(work);
+  const int status = bench::Run(runs, seconds, work, jobs);
+  if (temporary) std::filesystem::remove_all(work);
+  return status;
+}
