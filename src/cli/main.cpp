@@ -9,6 +9,7 @@
 #include "app/ProfileFileInstaller.h"
 #include "cli/ConvertCommand.h"
 #include "cli/EngineCommand.h"
+#include "cli/PlayCommand.h"
 #include "cli/ProbeCommand.h"
 
 namespace {
@@ -28,6 +29,11 @@ constexpr char kUsage[] =
     "                  (0: to the end); --crop takes even pixel margins; --no answers\n"
     "                  the size question No; the picture edits and watermark\n"
     "                  options are listed by convert --help\n"
+    "  play FILE [--start-paused] [--seek SECONDS] [--for SECONDS]\n"
+    "          [--snapshot OUT.bmp] [--mute]\n"
+    "                  play the file without a window (sound through SDL), printing\n"
+    "                  each state change and position; stop after --for seconds or\n"
+    "                  at the end; --snapshot saves the last shown picture\n"
     "  probe FILE...   print the container and stream facts of each file\n"
     "  engine [-NAME VALUE]... -i INPUT [-NAME VALUE]... OUTPUT...\n"
     "                  set up one conversion task as a command line describes it:\n"
@@ -75,6 +81,10 @@ int main(int argc, char** argv) {
   if (command == "convert") {
     auto global = StartUp();
     return reelsmith::cli::RunConvertCommand(*global, std::vector<std::string>(argv + 2, argv + argc));
+  }
+  if (command == "play") {
+    auto global = StartUp();
+    return reelsmith::cli::RunPlayCommand(std::vector<std::string>(argv + 2, argv + argc));
   }
   if (command == "engine") {
     auto global = StartUp();

@@ -189,7 +189,9 @@ extern "C" {
   X(avio_size)                          \
   X(av_guess_codec)                     \
   X(av_dump_format)                     \
-  X(av_stream_get_codec_timebase)
+  X(av_stream_get_codec_timebase)       \
+  X(av_read_pause)                      \
+  X(av_read_play)
 
 #define REELSMITH_AVFILTER_FUNCTIONS(X) \
   X(avfilter_get_by_name)               \

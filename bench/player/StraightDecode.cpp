@@ -1,0 +1,60 @@
+#include "bench/player/StraightDecode.h"
+
+#include <memory>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+namespace reelsmith::bench {
+namespace {
+
+struct InputCloser {
+  void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+};
+struct CodecFreer {
+  void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+struct FrameFreer {
+  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct PacketFreer {
+  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+
+void Drain(AVCodecContext* codec, AVFrame* frame) {
+  while (avcodec_receive_frame(codec, frame) >= 0) av_frame_unref(frame);
+}
+
+}  // namespace
+
+std::string DecodeClip(const std::string& path) {
+  AVFormatContext* opened = nullptr;
+  if (avformat_open_input(&opened, path.c_str(), nullptr, nullptr) < 0) return "cannot open " + path;
+  std::unique_ptr<AVFormatContext, InputCloser> input(opened);
+  if (avformat_find_stream_info(opened, nullptr) < 0) return "no stream information in " + path;
+  std::vector<std::unique_ptr<AVCodecContext, CodecFreer>> codecs(opened->nb_streams);
+  for (unsigned i = 0; i < opened->nb_streams; ++i) {
+    const AVCodecParameters* parameters = opened->streams[i]->codecpar;
+    if (parameters->codec_type != AVMEDIA_TYPE_VIDEO && parameters->codec_type != AVMEDIA_TYPE_AUDIO) continue;
+    const AVCodec* decoder = avcodec_find_decoder(parameters->codec_id);
+    codecs[i].reset(avcodec_alloc_context3(decoder));
+    avcodec_parameters_to_context(codecs[i].get(), parameters);
+    codecs[i]->thread_count = 1;
+    if (avcodec_open2(codecs[i].get(), decoder, nullptr) < 0) return "cannot open a decoder of " + path;
+  }
+  std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
+  std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
+  while (av_read_frame(opened, packet.get()) >= 0) {
+    AVCodecContext* codec = codecs[static_cast<unsigned>(packet->stream_index)].get();
+    if (codec && avcodec_send_packet(codec, packet.get()) >= 0) Drain(codec, frame.get());
+    av_packet_unref(packet.get());
+  }
+  for (auto& codec : codecs)
+    if (codec && avcodec_send_packet(codec.get(), nullptr) >= 0) Drain(codec.get(), frame.get());
+  return {};
+}
+
+}  // namespace reelsmith::bench

@@ -1,0 +1,121 @@
+// The clocks that keep pictures behind the sound, the display time of each
+// queued picture, and the pause toggle that stops and restarts them.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "player/Playback.h"
+
+namespace reelsmith::player {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A delay between two pictures outside (0, this) is a jump in the
+// timestamps, not a picture duration.
+constexpr double kLongestPictureDelay = 10.0;
+// Audio/video differences from this on are not corrected (a jump, not drift).
+constexpr double kLargestCorrectedDifference = 10.0;
+constexpr double kSmallestSyncThreshold = 0.01;
+
+}  // namespace
+
+double TPlayback::Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The time of the sound being heard: what the last callback handed to the
+// device is heard from that callback on, one sample after the other, so the
+// clock moves smoothly between callbacks and stands still over silence.
+double TPlayback::AudioClockLocked() const {
+  const double heard = std::min(Now() - m_audioCallbackTime, m_handedOutSound);
+  return m_handedOutEnd - m_handedOutSound + std::max(heard, 0.0);
+}
+
+double TPlayback::VideoClockLocked() const {
+  if (m_paused) return m_currentPts;
+  if (m_currentPtsDrift == 0.0) return m_startTime == AV_NOPTS_VALUE ? 0.0 : m_startTime / 1e6;
+  return Now() + m_currentPtsDrift;
+}
+
+double TPlayback::AudioClock() const {
+  std::lock_guard<std::mutex> hold(m_clockLock);
+  return AudioClockLocked();
+}
+
+double TPlayback::VideoClock() const {
+  std::lock_guard<std::mutex> hold(m_clockLock);
+  return VideoClockLocked();
+}
+
+// The time one picture stays, for pictures without a timestamp of their own.
+double TPlayback::FrameDuration() const {
+  for (AVRational rate : {m_videoStream->avg_frame_rate, m_videoStream->r_frame_rate})
+    if (rate.num > 0 && rate.den > 0) return static_cast<double>(rate.den) / rate.num;
+  return 0.04;
+}
+
+// Video thread. Pictures follow the sound: a picture behind it is shown at
+// once, one ahead of it waits twice its delay.
+double TPlayback::TargetTime(double pts) {
+  std::lock_guard<std::mutex> hold(m_clockLock);
+  double delay = pts - m_lastFramePts;
+  if (!m_lastFramePtsKnown || delay <= 0.0 || delay >= kLongestPictureDelay)
+    delay = m_lastFrameDelay;
+  else
+    m_lastFrameDelay = delay;
+  m_lastFramePts = pts;
+  m_lastFramePtsKnown = true;
+  if (m_audioStream) {
+    const double difference = VideoClockLocked() - AudioClockLocked();
+    const double threshold = std::max(delay, kSmallestSyncThreshold);
+    if (std::fabs(difference) < kLargestCorrectedDifference) {
+      if (difference <= -threshold)
+        delay = 0.0;
+      else if (difference >= threshold)
+        delay = 2.0 * delay;
+    }
+  }
+  m_frameTimer += delay;
+  return m_frameTimer;
+}
+
+bool TPlayback::SetPaused(bool paused) {
+  std::lock_guard<std::mutex> toggle(m_toggleLock);
+  if (m_paused == paused) return false;
+  TogglePauseLocked();
+  return true;
+}
+
+void TPlayback::PauseForStep() {
+  std::lock_guard<std::mutex> toggle(m_toggleLock);
+  if (m_stepRequest && !m_paused) TogglePauseLocked();
+}
+
+void TPlayback::TogglePauseLocked() {
+  if (!m_seekDone.WaitFor(250ms)) m_seekDone.Set();
+  if (m_paused) {
+    std::lock_guard<std::mutex> hold(m_clockLock);
+    const double now = Now();
+    // The time spent paused moves every picture's display time on; before
+    // the first picture is shown (no drift yet) that time is counted from
+    // the pause itself.
+    if (m_currentPtsDrift == 0.0)
+      m_frameTimer += now - m_pauseStart;
+    else
+      m_frameTimer += now + m_currentPtsDrift - m_currentPts;
+    if (m_readPauseResult != AVERROR(ENOSYS)) m_currentPts = now + m_currentPtsDrift;
+    m_currentPtsDrift = m_currentPts - now;
+    m_paused = false;
+  } else {
+    if (m_videoStream && !m_pictureReady.WaitFor(250ms)) m_pictureReady.Set();
+    std::lock_guard<std::mutex> hold(m_clockLock);
+    m_pauseStart = Now();
+    m_paused = true;
+  }
+  // The refresh timer sleeps differently while paused.
+  std::lock_guard<std::mutex> hold(m_pictureLock);
+  m_pictureChanged.notify_all();
+}
+
+}  // namespace reelsmith::player

@@ -1,0 +1,342 @@
+// The machinery behind one open file of the player: the reader that
+// demultiplexes into three packet queues, the video decoder with its
+// two-picture queue, the subtitle decoder with its four-entry queue, the
+// audio output fed by SDL's callback, the clocks that keep pictures behind
+// the sound, the refresh timer and the display work of the play loop.
+//
+// Threads and what each owns:
+// - the opening thread (main): Open, then the operations of TCustomPlayer
+//   (TogglePause, RequestSeek, CopyShownPicture);
+// - the reader: the demuxer context and the decoders' opening and closing;
+// - the video thread: decoding, the write side of the picture queue, the
+//   hook picture;
+// - the subtitle thread: subtitle decoding, the write side of the subtitle queue;
+// - SDL's audio thread (the callback): audio decoding and the decode buffer;
+// - the refresh thread: posts Refresh to the play loop, nothing else;
+// - the play thread: HandleEvent, the read side of both queues, the
+//   surface size and the display.
+// Everything shared carries its lock beside it. Lock order: the toggle
+// lock before the clock and picture locks; the seek lock before the
+// picture lock; the picture lock before the shown-picture and clock
+// locks; the shown-picture lock before the clock and subtitle locks; the sample lock
+// before the clock lock; the position lock before the player's event ring.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "component/FFmpegPtr.h"
+#include "engine/Bitmap.h"
+#include "player/FFPlay.h"
+#include "player/PacketQueue.h"
+#include "player/PlayerDisplay.h"
+#include "player/Signals.h"
+
+namespace reelsmith::player {
+
+struct SwsContextFreer {
+  void operator()(SwsContext* context) const { ff::swscale.sws_freeContext(context); }
+};
+struct SwrContextFreer {
+  void operator()(SwrContext* context) const { ff::swresample.swr_free(&context); }
+};
+using SwsContextPtr = std::unique_ptr<SwsContext, SwsContextFreer>;
+using SwrContextPtr = std::unique_ptr<SwrContext, SwrContextFreer>;
+
+// A decoded subtitle owned until it leaves the subtitle queue.
+struct TSubtitleEntry {
+  AVSubtitle subtitle{};
+  double pts = 0.0;  // seconds
+  bool filled = false;
+  void Release();
+};
+
+class TPlayback {
+ public:
+  TPlayback(TCustomPlayer& player, TPlayerDisplay* display, std::string fileName, bool startPaused);
+  ~TPlayback();
+  TPlayback(const TPlayback&) = delete;
+  TPlayback& operator=(const TPlayback&) = delete;
+
+  // Opening thread: starts SDL's audio subsystem and the reader, waits until
+  // the file is open (serving main-thread deliveries), starts the refresh
+  // timer. False with `error` set; the playback is then closed.
+  bool Open(std::string& error);
+  // Stops every thread of the file and the audio device. Any thread but the
+  // playback's own; later calls do nothing.
+  void Close();
+  bool Closed() const { return m_closed; }
+
+  // Play thread. False when the loop is to end (quit).
+  bool HandleEvent(TPlayLoopEvent event);
+  void PostEvent(TPlayLoopEvent event) { m_loopQueue.Post(event); }
+  TPlayLoopEvent WaitEvent() { return m_loopQueue.Wait(); }
+
+  // Facts of the open file, fixed once Open has succeeded.
+  AVFormatContext* Context() const { return m_format.get(); }
+  bool HasVideo() const { return m_videoStream != nullptr; }
+  bool HasAudio() const { return m_audioStream != nullptr; }
+  bool ImageSequence() const { return m_imageSequence; }
+  std::int64_t StartTime() const { return m_startTime; }  // microseconds; AV_NOPTS_VALUE unknown
+  std::int64_t Duration() const { return m_duration; }    // microseconds; -1 unknown
+  int VideoWidth() const;
+  int VideoHeight() const;
+
+  void SetScreenSize(int width, int height);
+
+  // Controls (opening thread, and TogglePause also the video thread).
+  bool Paused() const { return m_paused; }
+  // Pauses or runs; false when it already was so. One change at a time, so
+  // that a step's own pause and the caller's commands cannot undo each other.
+  bool SetPaused(bool paused);
+  // Video thread: the pause after a step's picture, unless the step request
+  // was withdrawn meanwhile.
+  void PauseForStep();
+  bool SetStepRequest() { return m_stepRequest.exchange(true); }
+  void ClearStepRequest() { m_stepRequest = false; }
+  void RequestSeek(std::int64_t target, std::int64_t hint, int flags);
+  // Waits until the reader performed the seek and, with video, the first
+  // picture after it is ready, serving main-thread deliveries.
+  void WaitForSeek();
+  bool ReadingInProgress() const { return m_readingInProgress; }
+
+  // The picture last shown, converted into `bitmap` (already sized to the
+  // video and black); its time. False without one.
+  bool CopyShownPicture(engine::TBitmap& bitmap, std::int64_t& pts);
+  TPlaybackStatistics Statistics() const;
+
+ private:
+  struct TPictureEntry {
+    double pts = 0.0;     // seconds
+    double target = 0.0;  // wall-clock seconds at which it is due
+    TYuvPicture overlay;
+    bool allocated = false;  // the overlay has the size below
+    int width = 0;
+    int height = 0;
+  };
+  static constexpr int kPictureQueueSize = 2;
+  static constexpr int kSubtitleQueueSize = 4;
+  static constexpr int kSampleRingSize = 131072;
+
+  // Reader.cpp
+  void ReaderThread();
+  bool OpenInput();
+  void ChooseStreams();
+  bool OpenComponent(int streamIndex);
+  void CloseComponent(int streamIndex);
+  void ReadLoop();
+  void PerformSeek();
+  bool QueuesFull() const;
+  bool QueuesEmpty() const;
+  void SetReaderState(int state);
+  static int InterruptCallback(void* opaque);
+
+  // VideoThread.cpp
+  void VideoThread();
+  int NextPicture(AVFrame* frame, double& pts);
+  void FlushVideo();
+  bool QueuePicture(AVFrame* frame, double pts);
+  void HookPicture(TYuvPicture& overlay, double pts);
+
+  // Subtitles.cpp
+  void SubtitleThread();
+  void DropFinishedSubtitles();
+  void BlendSubtitles(TYuvPicture& picture);
+  void ClearSubtitles();
+
+  // AudioOutput.cpp
+  bool OpenAudio(std::string& error);
+  void CloseAudio();
+  static void AudioCallback(void* opaque, std::uint8_t* stream, int length);
+  void FillAudio(std::uint8_t* stream, int length);
+  int DecodeAudio();
+  bool ConvertAudio(const AVFrame* frame, int& bytes);
+
+  // Clocks.cpp
+  static double Now();
+  // The *Locked forms expect m_clockLock to be held.
+  double AudioClockLocked() const;
+  double VideoClockLocked() const;
+  double AudioClock() const;
+  double VideoClock() const;
+  double TargetTime(double pts);
+  void TogglePauseLocked();  // under m_toggleLock
+  double FrameDuration() const;
+
+  // Refresh.cpp
+  void RefreshThread();
+  void Refresh(bool timer);
+  void Display(bool takeOver);
+  void ShowLastPicture();
+  void OpenSurface(bool force);
+  void AllocatePicture();
+  TDisplayRect PictureRect(int pictureWidth, int pictureHeight) const;
+  void ReportPosition();
+
+  // Waveform.cpp
+  void RememberSamples(const std::uint8_t* data, int bytes);
+  void DrawWaveform();
+
+  TCustomPlayer& m_player;
+  TPlayerDisplay* const m_display;
+  const std::string m_fileName;
+
+  // Written by the reader before it reports state 1, read-only afterwards.
+  component::InputFormatPtr m_format;
+  AVStream* m_videoStream = nullptr;
+  AVStream* m_audioStream = nullptr;
+  AVStream* m_subtitleStream = nullptr;
+  bool m_imageSequence = false;
+  bool m_captureDevice = false;
+  std::int64_t m_startTime = AV_NOPTS_VALUE;
+  std::int64_t m_duration = -1;
+  std::int64_t m_audioDuration = -1;  // microseconds
+  std::string m_openError;
+  bool m_audioSubsystem = false;  // opening thread; SDL's audio subsystem is ours to quit
+  std::string m_audioSubsystemError;
+
+  // Each decoder's context belongs to the thread that decodes with it; the
+  // reader opens and closes them while that thread does not run.
+  component::CodecContextPtr m_videoCodec;
+  component::CodecContextPtr m_audioCodec;
+  component::CodecContextPtr m_subtitleCodec;
+
+  TPacketQueue m_videoQueue;
+  TPacketQueue m_audioQueue;
+  TPacketQueue m_subtitleQueue;
+
+  // Picture queue. The entry at the write index belongs to the video thread
+  // until it is counted; counted entries belong to the play thread, which
+  // also (re)allocates overlays on request. Guarded by m_pictureLock: the
+  // indices, the count, allocated/width/height and the targets.
+  std::mutex m_pictureLock;
+  std::condition_variable m_pictureChanged;
+  TPictureEntry m_pictures[kPictureQueueSize];
+  int m_pictureRead = 0;
+  int m_pictureWrite = 0;
+  int m_pictureCount = 0;
+
+  // Subtitle queue, guarded by m_subtitleLock.
+  std::mutex m_subtitleLock;
+  std::condition_variable m_subtitleChanged;
+  TSubtitleEntry m_subtitles[kSubtitleQueueSize];
+  int m_subtitleRead = 0;
+  int m_subtitleWrite = 0;
+  int m_subtitleCount = 0;
+
+  // Clocks, guarded by m_clockLock (seconds).
+  mutable std::mutex m_clockLock;
+  double m_frameTimer = 0.0;
+  double m_lastFramePts = 0.0;
+  bool m_lastFramePtsKnown = false;  // false after a flush: the next delay is the previous one
+  double m_lastFrameDelay = 0.04;
+  double m_videoClock = 0.0;  // time of the next expected picture
+  double m_currentPts = 0.0;
+  double m_currentPtsDrift = 0.0;
+  double m_skipFactor = 1.0;
+  double m_skipCounter = 0.0;
+  double m_audioClock = 0.0;   // end of the decoded sound
+  int m_audioBufferSize = 0;   // bytes decoded into m_audioBuffer
+  int m_audioBufferIndex = 0;  // bytes of it already played
+  double m_audioCallbackTime = 0.0;
+  // What the last callback handed to the device: the time of the end of
+  // its sound, and how many seconds of it were sound rather than silence.
+  double m_handedOutEnd = 0.0;
+  double m_handedOutSound = 0.0;
+  bool m_audioBufferSilent = true;  // the decode buffer holds silence
+  double m_largestDifference = 0.0;
+  int m_readPauseResult = 0;
+  double m_pauseStart =
+      0.0;  // wall-clock seconds at which playback was paused  // the demuxer's answer to the last pause or play
+
+  // Video thread only: which timestamps went backwards.
+  std::int64_t m_lastPacketDts = AV_NOPTS_VALUE;
+  std::int64_t m_lastPicturePts = AV_NOPTS_VALUE;
+  int m_backwardDts = 0;
+  int m_backwardPts = 0;
+  SwsContextPtr m_toOverlay;
+  SwsContextPtr m_toHook;
+  SwsContextPtr m_fromHook;
+  engine::TBitmap m_hookBitmap;
+
+  // Audio thread only (the device is opened and closed by the reader while
+  // the callback cannot run).
+  SDL_AudioDeviceID m_audioDevice = 0;
+  int m_audioChannels = 0;
+  int m_audioSampleRate = 0;
+  SwrContextPtr m_audioConverter;
+  AVSampleFormat m_converterFormat = AV_SAMPLE_FMT_NONE;
+  AVChannelLayout m_converterLayout{};
+  int m_converterRate = 0;
+  std::vector<std::uint8_t> m_audioBuffer;
+  component::FramePtr m_audioFrame;
+  component::PacketPtr m_audioPacket;  // being fed to the decoder
+  bool m_audioDecoderHungry = true;    // the decoder wants another packet
+
+  // The waveform's sample ring, guarded by m_sampleLock.
+  std::mutex m_sampleLock;
+  std::vector<std::int16_t> m_sampleRing;
+  int m_sampleWrite = 0;
+  int m_waveformStart = 0;              // play thread
+  std::atomic<bool> m_waveform{false};  // set once the file is open
+
+  // Play thread: the surface and the picture shown last.
+  int m_surfaceWidth = 0;
+  int m_surfaceHeight = 0;
+  std::atomic<int> m_screenWidth{0};
+  std::atomic<int> m_screenHeight{0};
+  TYuvPicture m_waveformPicture;
+  std::mutex m_shownLock;  // guards the three below
+  TYuvPicture m_shown;
+  double m_shownPts = 0.0;
+  bool m_hasShown = false;
+
+  // Control.
+  std::atomic<bool> m_abort{false};
+  std::atomic<bool> m_closed{false};
+  std::atomic<bool> m_paused{false};
+  bool m_lastPaused = false;  // reader only
+  std::atomic<bool> m_stepRequest{false};
+  std::atomic<bool> m_seekWhilePaused{false};
+  std::atomic<bool> m_firstAfterFlush{false};
+  std::atomic<bool> m_postSeek{false};
+  std::atomic<int> m_startPausedCounter{0};
+  std::atomic<bool> m_endOfData{false};
+  std::atomic<bool> m_readingInProgress{false};
+  std::atomic<int> m_readerState{0};  // 0 starting, 1 running, -1 failed and cleaning up, -2 cleaned up
+  std::atomic<bool> m_refreshPending{false};
+  std::atomic<std::int64_t> m_picturesShown{0};
+  std::atomic<std::int64_t> m_picturesDropped{0};
+
+  std::mutex m_toggleLock;  // one pause toggle at a time (main thread, or the video thread when stepping)
+
+  std::mutex m_seekLock;  // guards the seek request
+  bool m_seekRequested = false;
+  std::int64_t m_seekTarget = 0;
+  std::int64_t m_seekHint = 0;
+  int m_seekFlags = 0;
+
+  std::mutex m_positionLock;  // guards the two below
+  std::int64_t m_lastReported = AV_NOPTS_VALUE;
+  bool m_endReported = false;
+
+  TManualEvent m_seekDone{true};
+  TManualEvent m_pictureReady;
+  TPlayLoopQueue m_loopQueue;
+
+  std::thread m_readerThread;
+  std::thread m_videoThread;
+  std::thread m_subtitleThread;
+  std::thread m_refreshThread;
+};
+
+// Waits until `done` holds, checking every few milliseconds and serving
+// main-thread deliveries meanwhile when called in the main thread.
+void WaitServing(const std::function<bool()>& done);
+
+}  // namespace reelsmith::player

@@ -1,0 +1,234 @@
+// The video thread: decodes pictures, skips some when the display falls
+// behind, converts each kept one into a free entry of the picture queue,
+// lets the hook draw on it, and gives it its display time.
+#include <chrono>
+#include <cmath>
+#include <exception>
+
+#include "component/FFmpegLogger.h"
+#include "player/Playback.h"
+
+namespace reelsmith::player {
+namespace {
+
+using component::FFLogger;
+using namespace std::chrono_literals;
+
+constexpr double kSkipStep = 0.05;
+
+}  // namespace
+
+void TPlayback::VideoThread() {
+  component::FramePtr frame(ff::avutil.av_frame_alloc());
+  while (!m_abort) {
+    {
+      // Woken by the pause toggle, a seek request and the close.
+      std::unique_lock<std::mutex> hold(m_pictureLock);
+      m_pictureChanged.wait(hold,
+                            [this] { return !m_paused || m_seekWhilePaused || m_startPausedCounter != 0 || m_abort; });
+    }
+    double pts = 0.0;
+    const int got = NextPicture(frame.get(), pts);
+    if (got < 0) break;
+    if (got == 0) continue;
+
+    bool keep;
+    {
+      std::lock_guard<std::mutex> hold(m_clockLock);
+      m_skipCounter += 1.0;
+      keep = m_skipCounter >= m_skipFactor;
+      if (keep) {
+        m_skipCounter -= std::max(m_skipFactor, 1.0);
+      } else if (m_stepRequest) {
+        // Skipping catches up with the clock; a step shows the very next picture.
+        keep = true;
+        m_skipCounter = 0.0;
+      }
+    }
+    if (!keep) {
+      ++m_picturesDropped;
+      ff::avutil.av_frame_unref(frame.get());
+      continue;
+    }
+    if (m_postSeek && m_firstAfterFlush) {
+      m_postSeek = false;
+      m_seekWhilePaused = false;
+    }
+    const bool queued = QueuePicture(frame.get(), pts * av_q2d(m_videoStream->time_base));
+    ff::avutil.av_frame_unref(frame.get());
+    if (!queued) break;
+
+    m_pictureReady.Set();
+    {
+      std::lock_guard<std::mutex> hold(m_positionLock);
+      m_endReported = false;
+    }
+    // Opened paused: two pictures are made ready before the pause is reported.
+    if (m_startPausedCounter > 0 && ++m_startPausedCounter > 2) {
+      m_startPausedCounter = 0;
+      m_player.QueueState(psPause);
+    }
+    if (m_stepRequest) PauseForStep();
+    ReportPosition();
+  }
+}
+
+// 1 with a picture in `frame` and its timestamp (stream time base) in
+// `pts`; 0 after a flush; -1 once the queue is aborted.
+int TPlayback::NextPicture(AVFrame* frame, double& pts) {
+  AVCodecContext* codec = m_videoCodec.get();
+  for (;;) {
+    if (ff::avcodec.avcodec_receive_frame(codec, frame) >= 0) {
+      const std::int64_t dts = frame->pkt_dts;
+      const std::int64_t picturePts = frame->pts;
+      if (dts != AV_NOPTS_VALUE) {
+        if (m_lastPacketDts != AV_NOPTS_VALUE && dts <= m_lastPacketDts) ++m_backwardDts;
+        m_lastPacketDts = dts;
+      }
+      if (picturePts != AV_NOPTS_VALUE) {
+        if (m_lastPicturePts != AV_NOPTS_VALUE && picturePts <= m_lastPicturePts) ++m_backwardPts;
+        m_lastPicturePts = picturePts;
+      }
+      // The picture's own timestamp when it went backwards less often than
+      // the decode timestamps of the packets did, or when those are missing.
+      if (picturePts != AV_NOPTS_VALUE && (m_backwardPts < m_backwardDts || dts == AV_NOPTS_VALUE))
+        pts = static_cast<double>(picturePts);
+      else if (dts != AV_NOPTS_VALUE)
+        pts = static_cast<double>(dts);
+      else
+        pts = 0.0;
+      return 1;
+    }
+    TPacketQueue::TEntry entry;
+    if (m_videoQueue.Take(entry, true) == TPacketQueue::TakeResult::Aborted) return -1;
+    if (entry.IsFlush()) {
+      FlushVideo();
+      return 0;
+    }
+    // An empty packet drains the decoder; a drained decoder refuses more
+    // until the next flush, which is harmless.
+    ff::avcodec.avcodec_send_packet(codec, entry.packet->data ? entry.packet.get() : nullptr);
+  }
+}
+
+void TPlayback::FlushVideo() {
+  ff::avcodec.avcodec_flush_buffers(m_videoCodec.get());
+  {
+    std::unique_lock<std::mutex> hold(m_pictureLock);
+    // Pictures from before the flush must not hold up the new ones.
+    for (TPictureEntry& entry : m_pictures) entry.target = 0.0;
+    m_pictureChanged.notify_all();
+    m_pictureChanged.wait(hold, [this] { return m_pictureCount == 0 || m_abort; });
+  }
+  m_lastPacketDts = AV_NOPTS_VALUE;
+  m_lastPicturePts = AV_NOPTS_VALUE;
+  m_backwardDts = 0;
+  m_backwardPts = 0;
+  {
+    std::lock_guard<std::mutex> hold(m_clockLock);
+    m_lastFramePtsKnown = false;
+    m_frameTimer = Now();
+    m_skipFactor = 1.0;
+    m_skipCounter = 0.0;
+  }
+  m_firstAfterFlush = true;
+}
+
+bool TPlayback::QueuePicture(AVFrame* frame, double pts) {
+  {
+    std::lock_guard<std::mutex> hold(m_clockLock);
+    if (pts != 0.0)
+      m_videoClock = pts;
+    else
+      pts = m_videoClock;
+    const double duration = FrameDuration();
+    m_videoClock += duration + frame->repeat_pict * duration * 0.5;
+  }
+
+  std::unique_lock<std::mutex> hold(m_pictureLock);
+  if (m_pictureCount >= kPictureQueueSize && !m_refreshPending) {
+    std::lock_guard<std::mutex> clock(m_clockLock);
+    m_skipFactor = std::max(m_skipFactor * (1.0 - kSkipStep), 1.0 - kSkipStep);
+  }
+  m_pictureChanged.wait(hold, [this] { return m_pictureCount <= 1 || m_abort; });
+  if (m_abort) return false;
+  TPictureEntry& entry = m_pictures[m_pictureWrite];
+  const int width = frame->width & ~1;
+  const int height = frame->height & ~1;
+  if (!entry.allocated || entry.width != width || entry.height != height) {
+    entry.allocated = false;
+    entry.width = width;
+    entry.height = height;
+    m_loopQueue.Post(TPlayLoopEvent::Allocate);
+    m_pictureChanged.wait(hold, [&] { return entry.allocated || m_abort; });
+    if (m_abort) return false;
+  }
+  hold.unlock();
+
+  // The entry is the video thread's until it is counted.
+  m_toOverlay.reset(ff::swscale.sws_getCachedContext(m_toOverlay.release(), frame->width, frame->height,
+                                                     static_cast<AVPixelFormat>(frame->format), width, height,
+                                                     AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr));
+  if (!m_toOverlay) {
+    FFLogger().Log(&m_player, component::llError, "Cannot initialize the conversion context");
+    return true;
+  }
+  TYuvPicture& overlay = entry.overlay;
+  std::uint8_t* planes[4] = {overlay.Plane(0), overlay.Plane(1), overlay.Plane(2), nullptr};
+  int linesizes[4] = {overlay.Linesize(0), overlay.Linesize(1), overlay.Linesize(2), 0};
+  ff::swscale.sws_scale(m_toOverlay.get(), frame->data, frame->linesize, 0, frame->height, planes, linesizes);
+  HookPicture(overlay, pts);
+
+  entry.pts = pts;
+  const double target = TargetTime(pts);
+  hold.lock();
+  entry.target = target;
+  m_pictureWrite = (m_pictureWrite + 1) % kPictureQueueSize;
+  ++m_pictureCount;
+  m_pictureChanged.notify_all();
+  return true;
+}
+
+// Lets OnHook draw on the picture as 24-bit BGR and takes its drawing back;
+// when the handler throws, the picture stays as decoded.
+void TPlayback::HookPicture(TYuvPicture& overlay, double pts) {
+  if (!m_player.HookWanted()) return;
+  const int width = overlay.Width();
+  const int height = overlay.Height();
+  m_hookBitmap.SetSize(width, height);
+  m_toHook.reset(ff::swscale.sws_getCachedContext(m_toHook.release(), width, height, AV_PIX_FMT_YUV420P, width, height,
+                                                  AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr));
+  if (!m_toHook) {
+    FFLogger().Log(&m_player, component::llError, "Cannot initialize the toRGB conversion context");
+    return;
+  }
+  const std::uint8_t* source[4] = {overlay.Plane(0), overlay.Plane(1), overlay.Plane(2), nullptr};
+  int sourceLines[4] = {overlay.Linesize(0), overlay.Linesize(1), overlay.Linesize(2), 0};
+  std::uint8_t* bitmap[4] = {m_hookBitmap.Bits(), nullptr, nullptr, nullptr};
+  int bitmapLines[4] = {m_hookBitmap.Stride(), 0, 0, 0};
+  ff::swscale.sws_scale(m_toHook.get(), source, sourceLines, 0, height, bitmap, bitmapLines);
+
+  const std::int64_t start = m_startTime == AV_NOPTS_VALUE ? 0 : m_startTime;
+  try {
+    m_player.CallHook(m_hookBitmap, std::llround(pts * 1e6) - start);
+  } catch (const std::exception& error) {
+    FFLogger().Log(&m_player, component::llError, std::string("Error occurs OnHook: ") + error.what());
+    return;
+  } catch (...) {
+    FFLogger().Log(&m_player, component::llError, "Error occurs OnHook: unknown exception");
+    return;
+  }
+
+  m_fromHook.reset(ff::swscale.sws_getCachedContext(m_fromHook.release(), width, height, AV_PIX_FMT_BGR24, width,
+                                                    height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr,
+                                                    nullptr));
+  if (!m_fromHook) {
+    FFLogger().Log(&m_player, component::llError, "Cannot initialize the fromRGB conversion context");
+    return;
+  }
+  const std::uint8_t* drawn[4] = {m_hookBitmap.Bits(), nullptr, nullptr, nullptr};
+  std::uint8_t* planes[4] = {overlay.Plane(0), overlay.Plane(1), overlay.Plane(2), nullptr};
+  ff::swscale.sws_scale(m_fromHook.get(), drawn, bitmapLines, 0, height, planes, sourceLines);
+}
+
+}  // namespace reelsmith::player
