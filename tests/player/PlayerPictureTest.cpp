@@ -1,5 +1,7 @@
 // What reaches the panel and the snapshot: layout, the hook's drawing, the
 // waveform of files without pictures.
+#include <atomic>
+#include <memory>
 #include <stdexcept>
 
 #include "player/PlayerTestSupport.h"
@@ -22,9 +24,12 @@ double WhiteShare(const player::TYuvPicture& picture, int left, int top, int rig
 // The hook paints a white block into every picture, over the moving
 // pattern; the panel and the snapshot both carry it.
 TEST_F(PlayerTest, HookDrawingReachesThePanelAndTheSnapshot) {
-  std::atomic<int> calls{0};
+  // The video thread may hook one more decoded picture after the test body
+  // has ended and before TearDown stops the player: the handler keeps its
+  // counter alive itself and uses only the fixture otherwise.
+  const auto calls = std::make_shared<std::atomic<int>>(0);
   player.SetHook(true);
-  player.SetOnHook([&](component::TFFBaseComponent* sender, engine::TBitmap* bitmap, std::int64_t) {
+  player.SetOnHook([this, calls](component::TFFBaseComponent* sender, engine::TBitmap* bitmap, std::int64_t) {
     EXPECT_EQ(sender, &player);
     EXPECT_FALSE(dispatcher.IsMainThread());
     for (int y = 40; y < 80; ++y)
@@ -32,12 +37,12 @@ TEST_F(PlayerTest, HookDrawingReachesThePanelAndTheSnapshot) {
         std::uint8_t* pixel = bitmap->ScanLine(y) + 3 * x;
         pixel[0] = pixel[1] = pixel[2] = 255;
       }
-    ++calls;
+    ++*calls;
   });
   ASSERT_TRUE(player.Open(Clip("clip.mp4"), &display, true));
   PumpUntil([&] { return Reported(psPause); });
   PumpFor(200ms);
-  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(*calls, 2);
   const player::TYuvPicture shown = display.LastPicture();
   EXPECT_GT(WhiteShare(shown, 62, 42, 98, 78), 0.99);
   std::int64_t pts = -1;

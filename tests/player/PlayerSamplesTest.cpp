@@ -20,15 +20,16 @@ constexpr std::size_t kFilesAtOnce = 6;
 
 // Empty when the file played as it should, else what went wrong.
 std::string PlaySample(const std::string& file) {
-  player::TDORirude player;
-  player.SetTriggerEventInMainThread(false);
+  // Declared before the player, which draws into the display until it stops.
+  TestDisplay display(320, 240);
   std::mutex lock;
   std::vector<player::TPlayState> states;  // guarded by lock
+  player::TDORirude player;
+  player.SetTriggerEventInMainThread(false);
   player.SetOnState([&](component::TFFBaseComponent*, player::TPlayState state) {
     std::lock_guard<std::mutex> hold(lock);
     states.push_back(state);
   });
-  TestDisplay display(320, 240);
   const bool broken = fs::path(file).filename().string().rfind("broken-", 0) == 0;
   if (!player.Open(file, &display, false)) {
     if (broken && !player.LastErrMsg().empty()) return "";
