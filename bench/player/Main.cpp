@@ -110,6 +110,11 @@ int main(int argc, char** argv) {
                                 .height = plan.height,
                                 .frameRateNum = plan.frameRate,
                                 .audioCodec = "aac",
+                                // SDL's dummy driver waits whole milliseconds per
+                                // 1024-sample buffer: at 32 kHz that is exactly 32 ms,
+                                // at 44.1 kHz 23 instead of 23.2, so its sound would
+                                // run 1% fast and the figures measure that timer.
+                                .sampleRate = 32000,
                                 .videoBitRate = plan.bitRate,
                                 .audioBitRate = 128000};
       if (std::string failure = test::MakeClip(path, spec); !failure.empty()) {
