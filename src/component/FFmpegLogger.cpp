@@ -74,9 +74,8 @@ void TFFLogger::SetLogLevelByName(const std::string& name) {
 }
 
 void TFFLogger::SetOnLog(TLogEvent handler) {
-  std::lock_guard lock(m_handlerLock);
   m_hasHandler.store(static_cast<bool>(handler));
-  m_onLog = std::move(handler);
+  m_onLog.Set(std::move(handler));
 }
 
 void TFFLogger::InstallLibraryLogHook() {
@@ -146,11 +145,7 @@ void TFFLogger::LogFmt(const void* sender, TLogLevel level, const char* format, 
 }
 
 void TFFLogger::Deliver(const void* sender, std::uint32_t threadId, TLogLevel level, const std::string& message) {
-  TLogEvent handler;
-  {
-    std::lock_guard lock(m_handlerLock);
-    handler = m_onLog;
-  }
+  const TLogEvent handler = m_onLog.Get();
   if (!handler) return;
   if (m_triggerInMainThread.load())
     platform::RunInMainThread([&] { handler(sender, threadId, level, message); });

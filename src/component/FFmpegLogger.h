@@ -12,6 +12,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "component/EventSlot.h"
 #include "component/FFBaseComponent.h"
 
 namespace reelsmith::component {
@@ -70,8 +71,7 @@ class TFFLogger : public TFFBaseComponent {
   std::atomic<bool> m_triggerInMainThread{true};
   std::atomic<bool> m_hasHandler{false};
 
-  std::mutex m_handlerLock;  // guards m_onLog; never held while the handler runs
-  TLogEvent m_onLog;
+  TEventSlot<TLogEvent> m_onLog;
 
   std::mutex m_pendingLock;  // guards m_pending; never held while the handler runs
   // Text of an unfinished line per thread, kept until the line completes.

@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "component/EventSlot.h"
 #include "component/FFBaseComponent.h"
 #include "engine/FFmpeg.h"
 #include "platform/ThreadPriority.h"
@@ -307,13 +308,11 @@ class TCustomVAvudaZOZ : public TFFBaseComponent {
   std::atomic<bool> m_triggerInMainThread{true};
   engine::TPreviewWindowFactory m_previewWindowFactory;  // main thread
 
-  // Event handlers: set by the main thread at any time; each delivery
-  // calls a copy taken under the lock.
-  mutable std::mutex m_handlerLock;
-  TCustomHookEvent m_onCustomHook;
-  TPreviewBitmapEvent m_onPreviewBitmap;
-  TProgressEvent m_onProgress;
-  TTerminateEvent m_onTerminate;
+  // Event handlers: set by the main thread at any time.
+  TEventSlot<TCustomHookEvent> m_onCustomHook;
+  TEventSlot<TPreviewBitmapEvent> m_onPreviewBitmap;
+  TEventSlot<TProgressEvent> m_onProgress;
+  TEventSlot<TTerminateEvent> m_onTerminate;
 
   // The four event locks and the records they guard. The terminate lock is
   // recursive: a task that ends at once (no output) ends inside the start

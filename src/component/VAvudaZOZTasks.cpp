@@ -142,24 +142,12 @@ void TCustomVAvudaZOZ::SetPreviewBitmap(bool value) {
   }
 }
 
-void TCustomVAvudaZOZ::SetOnCustomHook(TCustomHookEvent handler) {
-  std::lock_guard<std::mutex> hold(m_handlerLock);
-  m_onCustomHook = std::move(handler);
-}
+void TCustomVAvudaZOZ::SetOnCustomHook(TCustomHookEvent handler) { m_onCustomHook.Set(std::move(handler)); }
 
-void TCustomVAvudaZOZ::SetOnPreviewBitmap(TPreviewBitmapEvent handler) {
-  std::lock_guard<std::mutex> hold(m_handlerLock);
-  m_onPreviewBitmap = std::move(handler);
-}
+void TCustomVAvudaZOZ::SetOnPreviewBitmap(TPreviewBitmapEvent handler) { m_onPreviewBitmap.Set(std::move(handler)); }
 
-void TCustomVAvudaZOZ::SetOnProgress(TProgressEvent handler) {
-  std::lock_guard<std::mutex> hold(m_handlerLock);
-  m_onProgress = std::move(handler);
-}
+void TCustomVAvudaZOZ::SetOnProgress(TProgressEvent handler) { m_onProgress.Set(std::move(handler)); }
 
-void TCustomVAvudaZOZ::SetOnTerminate(TTerminateEvent handler) {
-  std::lock_guard<std::mutex> hold(m_handlerLock);
-  m_onTerminate = std::move(handler);
-}
+void TCustomVAvudaZOZ::SetOnTerminate(TTerminateEvent handler) { m_onTerminate.Set(std::move(handler)); }
 
 }  // namespace reelsmith::component

@@ -146,11 +146,7 @@ void TCustomVAvudaZOZ::ReportRunEnd() {
 }
 
 void TCustomVAvudaZOZ::DeliverTerminate(const TTerminateInfo& info) {
-  TTerminateEvent handler;
-  {
-    std::lock_guard<std::mutex> hold(m_handlerLock);
-    handler = m_onTerminate;
-  }
+  const TTerminateEvent handler = m_onTerminate.Get();
   if (!handler) return;
   // The run goes on whatever the handler throws.
   auto call = [this, handler](const TTerminateInfo& record) {
@@ -215,11 +211,7 @@ void TCustomVAvudaZOZ::InMainThreadWhenAsked(const std::function<void()>& call) 
 void TCustomVAvudaZOZ::TaskHook(engine::TFFmpeg* engine, engine::TBitmap& bitmap, int frameNumber, std::int64_t pts,
                                 bool& update, bool& stopHook) {
   std::lock_guard<std::mutex> hold(m_hookLock);
-  TCustomHookEvent handler;
-  {
-    std::lock_guard<std::mutex> handlers(m_handlerLock);
-    handler = m_onCustomHook;
-  }
+  const TCustomHookEvent handler = m_onCustomHook.Get();
   if (!handler) return;
   m_hookInfo = {IndexOf(engine), &bitmap, frameNumber, pts, update, stopHook};
   handler(this, &m_hookInfo);
@@ -230,11 +222,7 @@ void TCustomVAvudaZOZ::TaskHook(engine::TFFmpeg* engine, engine::TBitmap& bitmap
 void TCustomVAvudaZOZ::TaskPreview(engine::TFFmpeg* engine, const engine::TBitmap& bitmap, int frameNumber,
                                    std::int64_t pts) {
   std::lock_guard<std::mutex> hold(m_previewLock);
-  TPreviewBitmapEvent handler;
-  {
-    std::lock_guard<std::mutex> handlers(m_handlerLock);
-    handler = m_onPreviewBitmap;
-  }
+  const TPreviewBitmapEvent handler = m_onPreviewBitmap.Get();
   if (!handler) return;
   m_previewInfo = {IndexOf(engine), &bitmap, frameNumber, pts};
   InMainThreadWhenAsked([&] { handler(this, m_previewInfo); });
@@ -242,11 +230,7 @@ void TCustomVAvudaZOZ::TaskPreview(engine::TFFmpeg* engine, const engine::TBitma
 
 void TCustomVAvudaZOZ::TaskProgress(engine::TFFmpeg* engine, const engine::TProgressReport& report) {
   std::lock_guard<std::mutex> hold(m_progressLock);
-  TProgressEvent handler;
-  {
-    std::lock_guard<std::mutex> handlers(m_handlerLock);
-    handler = m_onProgress;
-  }
+  const TProgressEvent handler = m_onProgress.Get();
   if (!handler) return;
   m_progressInfo = {IndexOf(engine), report.fileIndex,      report.frameNumber,     report.fps,
                     report.quality,  report.bitRate,        report.totalSize,       report.currentDuration,

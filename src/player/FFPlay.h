@@ -25,6 +25,7 @@
 #include <string>
 #include <thread>
 
+#include "component/EventSlot.h"
 #include "component/FFBaseComponent.h"
 #include "engine/Bitmap.h"
 #include "player/EventRing.h"
@@ -226,13 +227,11 @@ class TCustomPlayer : public component::TFFBaseComponent {
   std::atomic<bool> m_triggerInMainThread{true};
   std::atomic<TVideoDriver> m_videoDriver{vdDefault};
 
-  // Handlers: set by the main thread; each delivery calls a copy taken
-  // under the lock.
-  mutable std::mutex m_handlerLock;
-  TFileOpenEvent m_onFileOpen;
-  TPositionEvent m_onPosition;
-  TPlayStateEvent m_onState;
-  THookEvent m_onHook;
+  // Handlers: set by the main thread.
+  component::TEventSlot<TFileOpenEvent> m_onFileOpen;
+  component::TEventSlot<TPositionEvent> m_onPosition;
+  component::TEventSlot<TPlayStateEvent> m_onState;
+  component::TEventSlot<THookEvent> m_onHook;
 };
 
 // The player as the application uses it.

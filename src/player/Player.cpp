@@ -32,12 +32,9 @@ const char* PlayStateName(TPlayState state) {
 TCustomPlayer::TCustomPlayer() : TFFBaseComponent("2.3") {}
 
 TCustomPlayer::~TCustomPlayer() {
-  {
-    std::lock_guard<std::mutex> hold(m_handlerLock);
-    m_onPosition = nullptr;
-    m_onState = nullptr;
-    m_onHook = nullptr;
-  }
+  m_onPosition.Set(nullptr);
+  m_onState.Set(nullptr);
+  m_onHook.Set(nullptr);
   Stop(true);
 }
 
@@ -103,11 +100,7 @@ bool TCustomPlayer::Open(const std::string& fileName, TPlayerDisplay* display, b
     m_lastStatistics = {};
   }
 
-  TFileOpenEvent handler;
-  {
-    std::lock_guard<std::mutex> hold(m_handlerLock);
-    handler = m_onFileOpen;
-  }
+  const TFileOpenEvent handler = m_onFileOpen.Get();
   int screenWidth = m_screenWidth;
   int screenHeight = m_screenHeight;
   if (handler) {
@@ -213,38 +206,21 @@ void TCustomPlayer::SetAspectRatio(float value) {
   if (std::shared_ptr<TPlayback> playback = CurrentPlayback()) playback->PostEvent(TPlayLoopEvent::AspectChange);
 }
 
-void TCustomPlayer::SetOnFileOpen(TFileOpenEvent handler) {
-  std::lock_guard<std::mutex> hold(m_handlerLock);
-  m_onFileOpen = std::move(handler);
-}
+void TCustomPlayer::SetOnFileOpen(TFileOpenEvent handler) { m_onFileOpen.Set(std::move(handler)); }
 
-void TCustomPlayer::SetOnPosition(TPositionEvent handler) {
-  std::lock_guard<std::mutex> hold(m_handlerLock);
-  m_onPosition = std::move(handler);
-}
+void TCustomPlayer::SetOnPosition(TPositionEvent handler) { m_onPosition.Set(std::move(handler)); }
 
-void TCustomPlayer::SetOnState(TPlayStateEvent handler) {
-  std::lock_guard<std::mutex> hold(m_handlerLock);
-  m_onState = std::move(handler);
-}
+void TCustomPlayer::SetOnState(TPlayStateEvent handler) { m_onState.Set(std::move(handler)); }
 
-void TCustomPlayer::SetOnHook(THookEvent handler) {
-  std::lock_guard<std::mutex> hold(m_handlerLock);
-  m_onHook = std::move(handler);
-}
+void TCustomPlayer::SetOnHook(THookEvent handler) { m_onHook.Set(std::move(handler)); }
 
 bool TCustomPlayer::HookWanted() const {
   if (!m_hook) return false;
-  std::lock_guard<std::mutex> hold(m_handlerLock);
-  return static_cast<bool>(m_onHook);
+  return m_onHook.IsSet();
 }
 
 void TCustomPlayer::CallHook(engine::TBitmap& bitmap, std::int64_t pts) {
-  THookEvent handler;
-  {
-    std::lock_guard<std::mutex> hold(m_handlerLock);
-    handler = m_onHook;
-  }
+  const THookEvent handler = m_onHook.Get();
   if (handler) handler(this, &bitmap, pts);
 }
 

@@ -69,20 +69,12 @@ void TCustomPlayer::EventThreadBody() {
     const TPlayerEvent event = m_events.Pop();
     if (event.kind == TPlayerEvent::Kind::Quit) break;
     if (event.kind == TPlayerEvent::Kind::Position) {
-      TPositionEvent handler;
-      {
-        std::lock_guard<std::mutex> hold(m_handlerLock);
-        handler = m_onPosition;
-      }
+      const TPositionEvent handler = m_onPosition.Get();
       if (handler) Deliver("OnPosition", [&] { handler(this, event.position); });
       continue;
     }
     const auto state = static_cast<TPlayState>(event.state);
-    TPlayStateEvent handler;
-    {
-      std::lock_guard<std::mutex> hold(m_handlerLock);
-      handler = m_onState;
-    }
+    const TPlayStateEvent handler = m_onState.Get();
     if (handler) Deliver("OnState", [&] { handler(this, state); });
     if (state == psStop) break;
   }
