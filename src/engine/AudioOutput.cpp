@@ -110,6 +110,17 @@ std::vector<std::uint8_t*> PlanesFrom(const AVFrame& samples, int skip) {
   return planes;
 }
 
+// `count` samples of the encoder's format in `buffer`, reusing its memory
+// when it is large enough and no encoder still holds a reference to it.
+AVFrame* SamplesIn(TSampleBuffer& buffer, const AVCodecContext& encoder, int count) {
+  if (!buffer.frame || count > buffer.capacity || !ff::avutil.av_frame_is_writable(buffer.frame.get())) {
+    buffer.capacity = std::max(count, buffer.capacity);
+    buffer.frame = AllocateSamples(encoder.sample_fmt, encoder.ch_layout, encoder.sample_rate, buffer.capacity);
+  }
+  buffer.frame->nb_samples = count;
+  return buffer.frame.get();
+}
+
 }  // namespace
 
 void TCustomFFmpeg::setup_audio_output(TOutputStream& ost, TInputStream& ist) {
@@ -275,7 +286,7 @@ bool TCustomFFmpeg::ConvertIntoFifo(TOutputStream& ost, SwrContext* converter, s
   const int capacity = ff::swresample.swr_get_out_samples(converter, count);
   if (capacity < 0) throw FFmpegException("Buffer sizes too large in do_audio_out");
   if (capacity == 0) return true;
-  component::FramePtr converted = AllocateSamples(encoder.sample_fmt, encoder.ch_layout, encoder.sample_rate, capacity);
+  AVFrame* converted = SamplesIn(ost.converted, encoder, capacity);
   const int produced = ff::swresample.swr_convert(converter, converted->extended_data, capacity,
                                                   const_cast<const std::uint8_t**>(data), count);
   if (produced < 0) {
@@ -309,7 +320,7 @@ void TCustomFFmpeg::EncodeAudioFifo(TOutputFile& file, TOutputStream& ost, bool 
     }
     if (take == 0) return;
 
-    component::FramePtr frame = AllocateSamples(encoder.sample_fmt, encoder.ch_layout, encoder.sample_rate, length);
+    AVFrame* frame = SamplesIn(ost.encoderFrame, encoder, length);
     if (ff::avutil.av_audio_fifo_read(fifo, FifoPlanes(frame->extended_data), take) < take)
       throw FFmpegException("Audio encoding failed");
     if (length > take)
@@ -318,7 +329,7 @@ void TCustomFFmpeg::EncodeAudioFifo(TOutputFile& file, TOutputStream& ost, bool 
     frame->pts = ost.syncOpts;
     ost.syncOpts += length;
     ost.audioEncoded = true;
-    encode_and_write(file, ost, frame.get(), "Audio encoding failed");
+    encode_and_write(file, ost, frame, "Audio encoding failed");
   }
 }
 

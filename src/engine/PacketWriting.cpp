@@ -81,18 +81,17 @@ void TCustomFFmpeg::FilterAndWrite(TOutputFile& file, TOutputStream& ost, AVPack
       FilterAndWrite(file, ost, packet, filterIndex + 1);
       return;
     }
-    component::PacketPtr filtered(ff::avcodec.av_packet_alloc());
-    if (!filtered) throw FFmpegException("av_mallocz fail");
+    AVPacket* filtered = ost.filteredPackets[filterIndex].get();
     for (;;) {
-      const int received = ff::avcodec.av_bsf_receive_packet(filter, filtered.get());
+      const int received = ff::avcodec.av_bsf_receive_packet(filter, filtered);
       if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) break;
       if (received < 0) {
         failed(received);
         break;
       }
       filtered->stream_index = streamIndex;
-      FilterAndWrite(file, ost, filtered.get(), filterIndex + 1);
-      ff::avcodec.av_packet_unref(filtered.get());
+      FilterAndWrite(file, ost, filtered, filterIndex + 1);
+      ff::avcodec.av_packet_unref(filtered);
     }
     return;
   }

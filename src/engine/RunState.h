@@ -44,6 +44,14 @@ struct TInputStream {
   AVFilterContext* filterSink = nullptr;
 };
 
+// Samples in one format and layout, kept from call to call: the memory
+// grows to the largest count asked for and is reused while nobody else
+// holds a reference to it.
+struct TSampleBuffer {
+  component::FramePtr frame;
+  int capacity = 0;  // samples the buffer holds room for
+};
+
 struct TOutputStream {
   int fileIndex = 0;
   int index = 0;                            // stream number in its output
@@ -60,8 +68,10 @@ struct TOutputStream {
   std::int64_t lastMuxedPts = 0;            // stream time base: the output time of the stream
   int savedCodecId = 0;                     // join mode: restored when the encoder is reopened
 
-  // Bitstream filters of the chain, created at set-up.
+  // Bitstream filters of the chain, created at set-up, and beside each the
+  // packet that takes what it gives.
   std::vector<BitstreamFilterPtr> bitstreamFilters;
+  std::vector<component::PacketPtr> filteredPackets;
 
   // Video.
   bool videoCrop = false;
@@ -78,6 +88,8 @@ struct TOutputStream {
   ResamplerPtr resampler;                   // also converts the sample format
   int reformatPair = -6;                    // output format + AV_SAMPLE_FMT_NB * input format of the converter; -6 = none
   AudioFifoPtr fifo;                        // samples in the encoder's format, waiting for a full frame
+  TSampleBuffer converted;                  // the converter's output of one input frame
+  TSampleBuffer encoderFrame;               // the frame handed to the encoder
   bool audioEncoded = false;                // a frame went to the encoder; syncOpts is where the next starts
 
   // Encoder results of the last packet (quality side data) and their sums.

@@ -206,6 +206,9 @@ void TCustomFFmpeg::SetupBitstreamFilters(TOutputStream& ost) {
                             ", codec " + (ost.setup->streamCopy ? "copy" : ost.codec->codec->name) + ": " +
                             component::LibraryErrorText(result));
     ost.bitstreamFilters.push_back(std::move(filter));
+    component::PacketPtr filtered(ff::avcodec.av_packet_alloc());
+    if (!filtered) throw FFmpegException("av_mallocz fail");
+    ost.filteredPackets.push_back(std::move(filtered));
   }
   // The muxer sees what the last filter gives.
   if (!ost.bitstreamFilters.empty())
