@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "app/Settings.h"
 #include "cli/EditOptions.h"
 #include "cli/InterruptWatcher.h"
+#include "cli/NumberList.h"
 #include "cli/MediaLibraries.h"
 #include "component/FFmpegLogger.h"
 #include "component/VAvudaZOZ.h"
@@ -42,21 +44,9 @@ struct ConvertArguments {
   std::vector<std::string> files;
 };
 
-// "a,b,..." as exactly `count` whole numbers.
-bool ParseNumbers(const std::string& text, std::size_t count, std::vector<long>& numbers) {
-  numbers.clear();
-  const char* position = text.c_str();
-  while (*position) {
-    char* end = nullptr;
-    const long value = std::strtol(position, &end, 10);
-    if (end == position) return false;
-    numbers.push_back(value);
-    position = end;
-    if (*position == ',') ++position;
-    else if (*position) return false;
-  }
-  return numbers.size() == count;
-}
+constexpr long kMaxProfileCode = 9999;
+constexpr long kMaxSeconds = std::numeric_limits<std::int32_t>::max();
+constexpr long kMaxMargin = 16384;
 
 // Reads the command line; an error text when it cannot be read.
 std::string ParseArguments(const std::vector<std::string>& arguments, ConvertArguments& parsed) {
@@ -68,21 +58,22 @@ std::string ParseArguments(const std::vector<std::string>& arguments, ConvertArg
       parsed.answerYes = false;
     } else if (argument == "--profile") {
       const std::string* text = value();
-      if (!text || !ParseNumbers(*text, 1, numbers) || app::ProfileNameByCode(static_cast<int>(numbers[0])).empty())
+      const std::optional<long> code = text ? ReadNumber(*text, 0, kMaxProfileCode) : std::nullopt;
+      if (!code || app::ProfileNameByCode(static_cast<int>(*code)).empty())
         return "--profile needs one of the profile codes (group * 100 + position)";
-      parsed.profile = static_cast<int>(numbers[0]);
+      parsed.profile = static_cast<int>(*code);
     } else if (argument == "--out") {
       const std::string* text = value();
       if (!text || text->empty()) return "--out needs a folder";
       parsed.outputFolder = *text;
     } else if (argument == "--trim") {
       const std::string* text = value();
-      if (!text || !ParseNumbers(*text, 2, numbers) || numbers[0] < 0 || numbers[1] < 0)
+      if (!text || !ReadNumbers(*text, {{0, kMaxSeconds}, {0, kMaxSeconds}}, numbers))
         return "--trim needs START,LENGTH in whole seconds (LENGTH 0: to the end)";
       parsed.trim = std::make_pair(numbers[0], numbers[1]);
     } else if (argument == "--crop") {
       const std::string* text = value();
-      bool even = text && ParseNumbers(*text, 4, numbers);
+      bool even = text && ReadNumbers(*text, std::vector<std::pair<long, long>>(4, {0, kMaxMargin}), numbers);
       for (long margin : numbers) even = even && margin >= 0 && margin % 2 == 0;
       if (!even) return "--crop needs TOP,LEFT,BOTTOM,RIGHT as even pixel margins";
       parsed.crop = std::array<int, 4>{static_cast<int>(numbers[0]), static_cast<int>(numbers[1]),

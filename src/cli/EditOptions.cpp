@@ -3,52 +3,15 @@
 #include <QtGui/QGuiApplication>
 
 #include <algorithm>
-#include <cerrno>
+#include <cstdint>
 #include <iterator>
-#include <cstdlib>
 #include <limits>
 
+#include "cli/NumberList.h"
 #include "edit/WaterMarks.h"
 
 namespace reelsmith::cli {
 namespace {
-
-// A whole number in decimal or 0x-hex, within [least, most].
-std::optional<long> ReadNumber(const std::string& text, long least, long most) {
-  if (text.empty()) return std::nullopt;
-  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-  char* end = nullptr;
-  errno = 0;
-  const long value = std::strtol(text.c_str() + (hex ? 2 : 0), &end, hex ? 16 : 10);
-  if (errno != 0 || *end != '\0' || end == text.c_str() + (hex ? 2 : 0)) return std::nullopt;
-  if (value < least || value > most) return std::nullopt;
-  return value;
-}
-
-// "a,b,..." split at every comma.
-std::vector<std::string> Split(const std::string& text) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t comma = text.find(',', start);
-    parts.push_back(text.substr(start, comma - start));
-    if (comma == std::string::npos) return parts;
-    start = comma + 1;
-  }
-}
-
-// Reads `text` as numbers within the bounds given per position.
-bool ReadNumbers(const std::string& text, const std::vector<std::pair<long, long>>& bounds, std::vector<long>& out) {
-  const std::vector<std::string> parts = Split(text);
-  if (parts.size() != bounds.size()) return false;
-  out.clear();
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    const std::optional<long> number = ReadNumber(parts[i], bounds[i].first, bounds[i].second);
-    if (!number) return false;
-    out.push_back(*number);
-  }
-  return true;
-}
 
 constexpr long kIntMin = std::numeric_limits<std::int32_t>::min();
 constexpr long kIntMax = std::numeric_limits<std::int32_t>::max();
@@ -126,7 +89,7 @@ std::optional<std::string> ReadEditOption(const std::string& option, const std::
     item.EndTime = static_cast<std::int32_t>(numbers[1]);
   } else if (option == "--font") {
     // The name may hold commas: the last three parts are the numbers.
-    const std::vector<std::string> parts = Split(*text);
+    const std::vector<std::string> parts = SplitAtCommas(*text);
     std::optional<long> size, style, color;
     if (parts.size() >= 4) {
       size = ReadNumber(parts[parts.size() - 3], 1, 1000);
