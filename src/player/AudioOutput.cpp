@@ -15,6 +15,12 @@ using component::FFLogger;
 constexpr std::size_t kDecodeBufferBytes = 288000;
 constexpr int kDeviceSamples = 1024;
 constexpr int kSilenceBytes = 1024;
+// How long sound waits after a flush for a picture before it starts alone
+// (a video stream that ended earlier, a decoder that gives nothing).
+constexpr double kLongestSoundWait = 1.0;
+// A sound start further off than this is a jump in the timestamps: the
+// sound starts at once and the pictures follow it.
+constexpr double kLongestSoundDelay = 10.0;
 
 }  // namespace
 
@@ -62,6 +68,11 @@ void TPlayback::FillAudio(std::uint8_t* stream, int length) {
   const double callbackTime = Now();
   const bool mute = m_player.Mute();
   const int volume = m_player.AudioVolume();
+  const double bytesPerSecond = 2.0 * m_audioChannels * m_audioSampleRate;
+  const int leading = SilenceBeforeSound(callbackTime, length);
+  std::memset(stream, 0, static_cast<std::size_t>(leading));
+  stream += leading;
+  length -= leading;
   int soundBytes = 0;  // of this fill, decoded sound rather than silence
   while (length > 0) {
     int index, size;
@@ -72,18 +83,9 @@ void TPlayback::FillAudio(std::uint8_t* stream, int length) {
     }
     if (index >= size) {
       size = DecodeAudio();
-      const bool silent = size < 0;
-      if (silent) {
-        size = kSilenceBytes;
-        std::memset(m_audioBuffer.data(), 0, kSilenceBytes);
-      } else if (m_waveform) {
-        RememberSamples(m_audioBuffer.data(), size);
-      }
+      FillDecodeBuffer(size);
+      if (size < 0) size = kSilenceBytes;
       index = 0;
-      std::lock_guard<std::mutex> hold(m_clockLock);
-      m_audioBufferSize = size;
-      m_audioBufferIndex = 0;
-      m_audioBufferSilent = silent;
     }
     const int chunk = std::min(size - index, length);
     if (mute || volume == 0)
@@ -102,11 +104,76 @@ void TPlayback::FillAudio(std::uint8_t* stream, int length) {
     if (!m_audioBufferSilent) soundBytes += chunk;
   }
   std::lock_guard<std::mutex> hold(m_clockLock);
-  const double bytesPerSecond = 2.0 * m_audioChannels * m_audioSampleRate;
   const int unplayed = m_audioBufferSilent ? 0 : m_audioBufferSize - m_audioBufferIndex;
   m_handedOutEnd = m_audioClock - unplayed / bytesPerSecond;
   m_handedOutSound = soundBytes / bytesPerSecond;
-  m_audioCallbackTime = callbackTime;
+  m_audioCallbackTime = callbackTime + leading / bytesPerSecond;
+}
+
+// The decode buffer after DecodeAudio gave `size` bytes (silence when
+// there were none).
+void TPlayback::FillDecodeBuffer(int size) {
+  const bool silent = size < 0;
+  if (silent) {
+    size = kSilenceBytes;
+    std::memset(m_audioBuffer.data(), 0, kSilenceBytes);
+  } else if (m_waveform) {
+    RememberSamples(m_audioBuffer.data(), size);
+  }
+  std::lock_guard<std::mutex> hold(m_clockLock);
+  m_audioBufferSize = size;
+  m_audioBufferIndex = 0;
+  m_audioBufferSilent = silent;
+}
+
+// Bytes of silence this callback hands out before any sound: all of
+// `length` while the sound waits for the first picture after a flush (or
+// for that picture's time, more than a callback away); then as many as put
+// the next sample at the moment the picture with the same time is due.
+// The sound waiting meanwhile stays in the decode buffer.
+int TPlayback::SilenceBeforeSound(double callbackTime, int length) {
+  double pictureDue, picturePts;
+  {
+    std::lock_guard<std::mutex> hold(m_clockLock);
+    if (!m_soundWaits) return 0;
+    if (!m_firstPictureKnown) {
+      if (callbackTime - m_soundWaitSince < kLongestSoundWait) return length;
+      m_soundWaits = false;
+      return 0;
+    }
+    pictureDue = m_firstPictureDue;
+    picturePts = m_firstPicturePts;
+  }
+  if (m_paused) return length;
+  const double bytesPerSecond = 2.0 * m_audioChannels * m_audioSampleRate;
+  double soundPts;
+  {
+    int index, size;
+    bool silent;
+    {
+      std::lock_guard<std::mutex> hold(m_clockLock);
+      index = m_audioBufferIndex;
+      size = m_audioBufferSize;
+      silent = m_audioBufferSilent;
+    }
+    if (silent || index >= size) {
+      size = DecodeAudio();
+      FillDecodeBuffer(size);
+      if (size < 0) return length;  // no sound yet
+      index = 0;
+    }
+    std::lock_guard<std::mutex> hold(m_clockLock);
+    soundPts = m_audioClock - (size - index) / bytesPerSecond;
+  }
+  const double lead = pictureDue + (soundPts - picturePts) - callbackTime;
+  if (lead >= length / bytesPerSecond && lead < kLongestSoundDelay) return length;
+  {
+    std::lock_guard<std::mutex> hold(m_clockLock);
+    m_soundWaits = false;
+  }
+  if (lead <= 0.0 || lead >= kLongestSoundDelay) return 0;
+  const int frameBytes = 2 * m_audioChannels;
+  return static_cast<int>(lead * bytesPerSecond) / frameBytes * frameBytes;
 }
 
 // Decodes the next piece of sound into the decode buffer; its size in

@@ -17,6 +17,7 @@ constexpr double kLongestPictureDelay = 10.0;
 // Audio/video differences from this on are not corrected (a jump, not drift).
 constexpr double kLargestCorrectedDifference = 10.0;
 constexpr double kSmallestSyncThreshold = 0.01;
+constexpr double kInBandTrim = 0.1;
 
 }  // namespace
 
@@ -56,9 +57,18 @@ double TPlayback::FrameDuration() const {
 }
 
 // Video thread. Pictures follow the sound: a picture behind it is shown at
-// once, one ahead of it waits twice its delay.
-double TPlayback::TargetTime(double pts) {
+// once, one ahead of it waits twice its delay. Ahead or behind is judged
+// for the moment the picture is due, from the sound then: the clock of
+// the picture on screen, two pictures earlier, does not know of the
+// corrections already given to the pictures queued since, so one drift
+// was corrected twice and the pictures swung over to the other side.
+// The frame timer starts again with the first picture after a flush (it
+// was set at the flush itself), so that the time the decoder spent on
+// that picture does not make it and the next one late; until a waiting
+// sound has started there is nothing to follow.
+double TPlayback::TargetTime(double pts, bool first) {
   std::lock_guard<std::mutex> hold(m_clockLock);
+  if (first) m_frameTimer = Now();
   double delay = pts - m_lastFramePts;
   if (!m_lastFramePtsKnown || delay <= 0.0 || delay >= kLongestPictureDelay)
     delay = m_lastFrameDelay;
@@ -66,18 +76,34 @@ double TPlayback::TargetTime(double pts) {
     m_lastFrameDelay = delay;
   m_lastFramePts = pts;
   m_lastFramePtsKnown = true;
-  if (m_audioStream) {
-    const double difference = VideoClockLocked() - AudioClockLocked();
+  if (m_audioStream && !m_soundWaits) {
+    const double soundAhead = m_paused ? 0.0 : std::max(m_frameTimer + delay - Now(), 0.0);
+    const double difference = pts - (AudioClockLocked() + soundAhead);
     const double threshold = std::max(delay, kSmallestSyncThreshold);
     if (std::fabs(difference) < kLargestCorrectedDifference) {
       if (difference <= -threshold)
         delay = 0.0;
       else if (difference >= threshold)
         delay = 2.0 * delay;
+      else
+        delay = std::max(delay + kInBandTrim * difference, 0.0);
     }
   }
   m_frameTimer += delay;
+  if (first && m_soundWaits) {
+    m_firstPictureKnown = true;
+    m_firstPicturePts = pts;
+    m_firstPictureDue = m_frameTimer;
+  }
   return m_frameTimer;
+}
+
+void TPlayback::HoldSoundForFirstPicture() {
+  if (!m_audioStream || !m_videoStream) return;
+  std::lock_guard<std::mutex> hold(m_clockLock);
+  m_soundWaits = true;
+  m_soundWaitSince = Now();
+  m_firstPictureKnown = false;
 }
 
 bool TPlayback::SetPaused(bool paused) {

@@ -155,6 +155,8 @@ class TPlayback {
   static void AudioCallback(void* opaque, std::uint8_t* stream, int length);
   void FillAudio(std::uint8_t* stream, int length);
   int DecodeAudio();
+  int SilenceBeforeSound(double callbackTime, int length);
+  void FillDecodeBuffer(int size);
   bool ConvertAudio(const AVFrame* frame, int& bytes);
 
   // Clocks.cpp
@@ -164,7 +166,11 @@ class TPlayback {
   double VideoClockLocked() const;
   double AudioClock() const;
   double VideoClock() const;
-  double TargetTime(double pts);
+  // `first`: the first picture after a flush, whose time the frame timer
+  // and a waiting sound start from.
+  double TargetTime(double pts, bool first);
+  // Reader, before the flush markers go into the queues.
+  void HoldSoundForFirstPicture();
   void TogglePauseLocked();  // under m_toggleLock
   double FrameDuration() const;
 
@@ -249,16 +255,25 @@ class TPlayback {
   double m_handedOutEnd = 0.0;
   double m_handedOutSound = 0.0;
   bool m_audioBufferSilent = true;  // the decode buffer holds silence
+  // After a flush with pictures and sound, the sound waits for the first
+  // new picture and starts when that picture's time comes, so that both
+  // clocks begin together instead of the sound leading by however long
+  // the decoder took over its first picture (a key frame after a seek).
+  bool m_soundWaits = false;
+  double m_soundWaitSince = 0.0;   // wall clock
+  bool m_firstPictureKnown = false;
+  double m_firstPicturePts = 0.0;  // seconds
+  double m_firstPictureDue = 0.0;  // wall clock
   double m_largestDifference = 0.0;
-  int m_readPauseResult = 0;
-  double m_pauseStart =
-      0.0;  // wall-clock seconds at which playback was paused  // the demuxer's answer to the last pause or play
+  int m_readPauseResult = 0;  // the demuxer's answer to the last pause or play
+  double m_pauseStart = 0.0;  // wall clock at which playback was paused
 
   // Video thread only: which timestamps went backwards.
   std::int64_t m_lastPacketDts = AV_NOPTS_VALUE;
   std::int64_t m_lastPicturePts = AV_NOPTS_VALUE;
   int m_backwardDts = 0;
   int m_backwardPts = 0;
+  bool m_awaitingFirstPicture = false;  // a flush was handled, no picture queued since
   SwsContextPtr m_toOverlay;
   SwsContextPtr m_toHook;
   SwsContextPtr m_fromHook;

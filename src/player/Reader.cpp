@@ -121,6 +121,7 @@ void TPlayback::ChooseStreams() {
   }
   for (int index : {audio, video, subtitle})
     if (index >= 0) OpenComponent(index);
+  HoldSoundForFirstPicture();
 }
 
 bool TPlayback::OpenComponent(int streamIndex) {
@@ -242,6 +243,7 @@ void TPlayback::PerformSeek() {
     FFLogger().LogFmt(&m_player, component::llError, "%s: error while seeking", m_fileName.c_str());
     m_pictureReady.Set();
   } else {
+    HoldSoundForFirstPicture();
     for (TPacketQueue* queue : {&m_audioQueue, &m_videoQueue, &m_subtitleQueue}) queue->Clear();
     if (m_audioStream) m_audioQueue.PutFlush();
     if (m_subtitleStream) m_subtitleQueue.PutFlush();

@@ -159,9 +159,10 @@ void TPlayback::Refresh(bool timer) {
       if (timer) {
         ++m_picturesShown;
         if (m_audioStream && !m_paused) {
-          const double difference = std::fabs(head.pts - AudioClock());
+          // Measured once the sound runs; until then its clock stands.
           std::lock_guard<std::mutex> clock(m_clockLock);
-          m_largestDifference = std::max(m_largestDifference, difference);
+          if (!m_soundWaits)
+            m_largestDifference = std::max(m_largestDifference, std::fabs(head.pts - AudioClockLocked()));
         }
       }
       Display(timer);

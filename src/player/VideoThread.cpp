@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 #include "component/FFmpegLogger.h"
 #include "player/Playback.h"
@@ -130,7 +131,9 @@ void TPlayback::FlushVideo() {
     m_frameTimer = Now();
     m_skipFactor = 1.0;
     m_skipCounter = 0.0;
+    m_firstPictureKnown = false;  // one queued before the flush is not the one the sound waits for
   }
+  m_awaitingFirstPicture = true;
   m_firstAfterFlush = true;
 }
 
@@ -180,7 +183,7 @@ bool TPlayback::QueuePicture(AVFrame* frame, double pts) {
   HookPicture(overlay, pts);
 
   entry.pts = pts;
-  const double target = TargetTime(pts);
+  const double target = TargetTime(pts, std::exchange(m_awaitingFirstPicture, false));
   hold.lock();
   entry.target = target;
   m_pictureWrite = (m_pictureWrite + 1) % kPictureQueueSize;

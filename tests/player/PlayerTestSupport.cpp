@@ -17,6 +17,7 @@ void TestDisplay::ShowPicture(const player::TYuvPicture& picture, const player::
   ++m_shown;
   m_last = picture;
   m_lastRect = rect;
+  m_shownIndices.push_back(ReadFrameIndex(picture.Plane(0), picture.Linesize(0), picture.Width(), picture.Height()));
 }
 
 void TestDisplay::Redraw() {}
@@ -40,6 +41,11 @@ int TestDisplay::LastFrameIndex() const {
   std::lock_guard<std::mutex> hold(m_lock);
   if (m_last.Empty()) return -1;
   return ReadFrameIndex(m_last.Plane(0), m_last.Linesize(0), m_last.Width(), m_last.Height());
+}
+
+std::vector<int> TestDisplay::ShownFrameIndices() const {
+  std::lock_guard<std::mutex> hold(m_lock);
+  return m_shownIndices;
 }
 
 void PlayerTest::SetUpTestSuite() {

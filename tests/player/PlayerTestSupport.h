@@ -19,7 +19,8 @@
 
 namespace reelsmith::test {
 
-// A panel of a fixed size that keeps a copy of the last picture it got.
+// A panel of a fixed size that keeps a copy of the last picture it got and
+// the frame index of each.
 class TestDisplay : public player::TPlayerDisplay {
  public:
   TestDisplay(int width, int height) : m_width(width), m_height(height) {}
@@ -33,6 +34,8 @@ class TestDisplay : public player::TPlayerDisplay {
   player::TDisplayRect LastRect() const;
   // The frame index the last picture shows (see MediaMaker), -1 if none.
   int LastFrameIndex() const;
+  // The frame index of every picture shown, in order.
+  std::vector<int> ShownFrameIndices() const;
 
  private:
   const int m_width;
@@ -41,6 +44,7 @@ class TestDisplay : public player::TPlayerDisplay {
   int m_shown = 0;  // guarded by m_lock, like the two below
   player::TYuvPicture m_last;
   player::TDisplayRect m_lastRect;
+  std::vector<int> m_shownIndices;
 };
 
 // 25 fps pictures of 160x120, stereo AAC, one second.

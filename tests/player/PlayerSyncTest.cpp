@@ -1,0 +1,43 @@
+// How sound and pictures start together: at the opening of a file, when
+// the first picture is slow to come, and when the sound begins later than
+// the pictures.
+#include <thread>
+
+#include "player/PlayerTestSupport.h"
+#include "support/ShiftedAudio.h"
+
+namespace reelsmith::test {
+namespace {
+
+using namespace std::chrono_literals;
+using enum player::TPlayState;
+
+// The decoder taking half a second over the first picture (the hook stands
+// in for it) must not make the first pictures late: each is shown, in order.
+TEST_F(PlayerTest, ASlowFirstPictureDropsNoPicture) {
+  const std::string clip = Clip("five.mp4", {.seconds = 2.0, .width = 160, .height = 120, .frameRateNum = 5});
+  const auto calls = std::make_shared<std::atomic<int>>(0);
+  player.SetHook(true);
+  player.SetOnHook([calls](component::TFFBaseComponent*, engine::TBitmap*, std::int64_t) {
+    if ((*calls)++ == 0) std::this_thread::sleep_for(500ms);
+  });
+  ASSERT_TRUE(player.Open(clip, &display, false)) << player.LastErrMsg();
+  PumpUntil([&] { return display.Shown() >= 5; });
+  std::vector<int> shown = display.ShownFrameIndices();
+  shown.resize(5);
+  EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+// Sound that starts 0.6 s after the pictures waits for its time instead of
+// starting with the first picture; the pictures meanwhile keep their pace.
+TEST_F(PlayerTest, SoundStartingAfterThePicturesIsHeardAtItsTime) {
+  const std::string clip = Clip("clip.mp4", {.seconds = 2.0, .width = 160, .height = 120});
+  const std::string late = dir.File("late.mkv");
+  ASSERT_NO_FATAL_FAILURE(ShiftAudio(clip, late, [](std::int64_t, int) { return 600000; }));
+  ASSERT_TRUE(player.Open(late, &display, false)) << player.LastErrMsg();
+  PumpUntil([&] { return Reported(psEnd); });
+  EXPECT_LT(player.Statistics().LargestAudioVideoDifference, 0.2);
+}
+
+}  // namespace
+}  // namespace reelsmith::test
