@@ -288,8 +288,9 @@ bool TPlayback::CopyShownPicture(engine::TBitmap& bitmap, std::int64_t& pts) {
     bitmap.SetSize(0, 0);
     return false;
   }
-  const std::uint8_t* source[4] = {m_shown.Plane(0), m_shown.Plane(1), m_shown.Plane(2), nullptr};
-  const int sourceLines[4] = {m_shown.Linesize(0), m_shown.Linesize(1), m_shown.Linesize(2), 0};
+  const TYuvPicture& shown = m_shown;
+  const std::uint8_t* source[4] = {shown.Plane(0), shown.Plane(1), shown.Plane(2), nullptr};
+  const int sourceLines[4] = {shown.Linesize(0), shown.Linesize(1), shown.Linesize(2), 0};
   std::uint8_t* target[4] = {bitmap.Bits(), nullptr, nullptr, nullptr};
   const int targetLines[4] = {bitmap.Stride(), 0, 0, 0};
   ff::swscale.sws_scale(converter.get(), source, sourceLines, 0, m_shown.Height(), target, targetLines);

@@ -57,6 +57,7 @@ void BlendRect(TYuvPicture& picture, const AVSubtitleRect& rect) {
   const int right = std::min(rect.x + rect.w, picture.Width());
   const int bottom = std::min(rect.y + rect.h, picture.Height());
   auto colour = [&](int x, int y) { return palette[rect.data[0][(y - rect.y) * rect.linesize[0] + (x - rect.x)]]; };
+  picture.MakeWritable();
   for (int y = top; y < bottom; ++y) {
     std::uint8_t* luma = picture.Plane(0) + y * picture.Linesize(0);
     for (int x = left; x < right; ++x) {

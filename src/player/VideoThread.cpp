@@ -168,18 +168,22 @@ bool TPlayback::QueuePicture(AVFrame* frame, double pts) {
   }
   hold.unlock();
 
-  // The entry is the video thread's until it is counted.
-  m_toOverlay.reset(ff::swscale.sws_getCachedContext(m_toOverlay.release(), frame->width, frame->height,
-                                                     static_cast<AVPixelFormat>(frame->format), width, height,
-                                                     AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr));
-  if (!m_toOverlay) {
-    FFLogger().Log(&m_player, component::llError, "Cannot initialize the conversion context");
-    return true;
-  }
+  // The entry is the video thread's until it is counted. A decoded picture
+  // in the overlay's own format is kept by reference, not copied.
   TYuvPicture& overlay = entry.overlay;
-  std::uint8_t* planes[4] = {overlay.Plane(0), overlay.Plane(1), overlay.Plane(2), nullptr};
-  int linesizes[4] = {overlay.Linesize(0), overlay.Linesize(1), overlay.Linesize(2), 0};
-  ff::swscale.sws_scale(m_toOverlay.get(), frame->data, frame->linesize, 0, frame->height, planes, linesizes);
+  if (frame->format != AV_PIX_FMT_YUV420P || !overlay.Share(*frame)) {
+    m_toOverlay.reset(ff::swscale.sws_getCachedContext(m_toOverlay.release(), frame->width, frame->height,
+                                                       static_cast<AVPixelFormat>(frame->format), width, height,
+                                                       AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr));
+    if (!m_toOverlay) {
+      FFLogger().Log(&m_player, component::llError, "Cannot initialize the conversion context");
+      return true;
+    }
+    overlay.SetSize(width, height);  // keeps its memory; drops shared pixels
+    std::uint8_t* planes[4] = {overlay.Plane(0), overlay.Plane(1), overlay.Plane(2), nullptr};
+    int linesizes[4] = {overlay.Linesize(0), overlay.Linesize(1), overlay.Linesize(2), 0};
+    ff::swscale.sws_scale(m_toOverlay.get(), frame->data, frame->linesize, 0, frame->height, planes, linesizes);
+  }
   HookPicture(overlay, pts);
 
   entry.pts = pts;
@@ -205,8 +209,9 @@ void TPlayback::HookPicture(TYuvPicture& overlay, double pts) {
     FFLogger().Log(&m_player, component::llError, "Cannot initialize the toRGB conversion context");
     return;
   }
-  const std::uint8_t* source[4] = {overlay.Plane(0), overlay.Plane(1), overlay.Plane(2), nullptr};
-  int sourceLines[4] = {overlay.Linesize(0), overlay.Linesize(1), overlay.Linesize(2), 0};
+  const TYuvPicture& decoded = overlay;
+  const std::uint8_t* source[4] = {decoded.Plane(0), decoded.Plane(1), decoded.Plane(2), nullptr};
+  const int sourceLines[4] = {decoded.Linesize(0), decoded.Linesize(1), decoded.Linesize(2), 0};
   std::uint8_t* bitmap[4] = {m_hookBitmap.Bits(), nullptr, nullptr, nullptr};
   int bitmapLines[4] = {m_hookBitmap.Stride(), 0, 0, 0};
   ff::swscale.sws_scale(m_toHook.get(), source, sourceLines, 0, height, bitmap, bitmapLines);
@@ -229,9 +234,12 @@ void TPlayback::HookPicture(TYuvPicture& overlay, double pts) {
     FFLogger().Log(&m_player, component::llError, "Cannot initialize the fromRGB conversion context");
     return;
   }
+  // Every pixel is written anew: pixels of its own, without copying the shared ones.
+  overlay.SetSize(width, height);
   const std::uint8_t* drawn[4] = {m_hookBitmap.Bits(), nullptr, nullptr, nullptr};
   std::uint8_t* planes[4] = {overlay.Plane(0), overlay.Plane(1), overlay.Plane(2), nullptr};
-  ff::swscale.sws_scale(m_fromHook.get(), drawn, bitmapLines, 0, height, planes, sourceLines);
+  int planeLines[4] = {overlay.Linesize(0), overlay.Linesize(1), overlay.Linesize(2), 0};
+  ff::swscale.sws_scale(m_fromHook.get(), drawn, bitmapLines, 0, height, planes, planeLines);
 }
 
 }  // namespace reelsmith::player
