@@ -139,6 +139,7 @@ void TPlayback::TogglePauseLocked() {
     m_pauseStart = Now();
     m_paused = true;
   }
+  m_readerWake.Set();  // the reader tells the demuxer
   // The refresh timer sleeps differently while paused.
   std::lock_guard<std::mutex> hold(m_pictureLock);
   m_pictureChanged.notify_all();

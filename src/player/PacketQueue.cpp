@@ -33,6 +33,8 @@ TPacketQueue::TakeResult TPacketQueue::Take(TEntry& entry, bool wait) {
   entry = std::move(m_entries.front());
   m_entries.pop_front();
   if (entry.packet) m_bytes -= entry.packet->size + kPacketOverhead;
+  hold.unlock();
+  if (m_taken) m_taken->Set();
   return TakeResult::Taken;
 }
 

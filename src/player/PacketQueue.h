@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "component/FFmpegPtr.h"
+#include "player/Signals.h"
 
 namespace reelsmith::player {
 
@@ -25,6 +26,9 @@ class TPacketQueue {
 
   enum class TakeResult { Taken, Empty, Aborted };
 
+  // `taken` is set whenever an entry leaves the queue (the reader waits on
+  // it for room). Before the queue is used.
+  void SetTakenEvent(TManualEvent* taken) { m_taken = taken; }
   // Clears the abort flag and puts the flush marker in.
   void Start();
   void Put(component::PacketPtr packet);
@@ -40,6 +44,7 @@ class TPacketQueue {
   std::int64_t Bytes() const;
 
  private:
+  TManualEvent* m_taken = nullptr;
   mutable std::mutex m_lock;
   std::condition_variable m_changed;
   // Guarded by m_lock:

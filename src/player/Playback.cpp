@@ -26,6 +26,7 @@ void WaitServing(const std::function<bool()>& done) {
 
 TPlayback::TPlayback(TCustomPlayer& player, TPlayerDisplay* display, std::string fileName, bool startPaused)
     : m_player(player), m_display(display), m_fileName(std::move(fileName)) {
+  for (TPacketQueue* queue : {&m_audioQueue, &m_videoQueue, &m_subtitleQueue}) queue->SetTakenEvent(&m_readerWake);
   if (startPaused) {
     m_pauseStart = Now();
     m_paused = true;
@@ -78,6 +79,7 @@ void TPlayback::Close() {
   }
   m_pictureReady.Set();
   m_seekDone.Set();
+  m_readerWake.Set();
   if (m_refreshThread.joinable()) m_refreshThread.join();
   if (m_readerThread.joinable()) m_readerThread.join();
   ClearSubtitles();
@@ -94,6 +96,7 @@ void TPlayback::RequestSeek(std::int64_t target, std::int64_t hint, int flags) {
   m_seekFlags = flags & 0x0f;
   m_seekDone.Reset();
   m_seekRequested = true;
+  m_readerWake.Set();
   std::lock_guard<std::mutex> pictures(m_pictureLock);  // wakes a paused video thread
   m_pictureChanged.notify_all();
 }

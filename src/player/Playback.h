@@ -340,6 +340,10 @@ class TPlayback {
   std::int64_t m_lastReported = AV_NOPTS_VALUE;
   bool m_endReported = false;
 
+  // Set whenever the reader may have something to do: a packet left a
+  // queue, a seek was asked for, pausing changed, the file is closing. The
+  // reader waits on it (with a time limit) instead of polling.
+  TManualEvent m_readerWake;
   TManualEvent m_seekDone{true};
   TManualEvent m_pictureReady;
   TPlayLoopQueue m_loopQueue;

@@ -20,6 +20,9 @@ constexpr std::int64_t kMaxQueuedBytes = 15 * 1024 * 1024;
 constexpr std::int64_t kAudioQueueBytes = 20 * 16 * 1024;
 constexpr int kVideoQueuePackets = 5;
 constexpr int kSubtitleQueuePackets = 5;
+// The longest the reader waits with full queues or at the end of the file
+// without being woken (a packet taken, a seek, a pause, the close).
+constexpr auto kIdleWait = 100ms;
 
 // Fixed decoder settings of the player.
 constexpr int kErrorConcealment = 3;  // guess motion vectors and deblock
@@ -272,6 +275,7 @@ void TPlayback::ReadLoop() {
   bool drainQueued = false;  // the empty packet that drains the video decoder is in its queue
   bool errorReported = false;
   while (!m_abort) {
+    m_readerWake.Reset();  // before looking, so that no change after the look is missed
     if (m_paused != m_lastPaused) {
       m_lastPaused = m_paused;
       const int answer = m_lastPaused ? ff::avformat.av_read_pause(context) : ff::avformat.av_read_play(context);
@@ -291,7 +295,7 @@ void TPlayback::ReadLoop() {
       continue;
     }
     if (QueuesFull()) {
-      std::this_thread::sleep_for(10ms);
+      m_readerWake.WaitFor(kIdleWait);
       continue;
     }
     if (endOfFile || (context->pb && context->pb->eof_reached)) {
@@ -304,8 +308,8 @@ void TPlayback::ReadLoop() {
         drainQueued = true;
       }
       m_pictureReady.Set();
-      std::this_thread::sleep_for(10ms);
       if (QueuesEmpty()) m_endOfData = true;
+      m_readerWake.WaitFor(kIdleWait);
       continue;
     }
     component::PacketPtr packet(ff::avcodec.av_packet_alloc());
