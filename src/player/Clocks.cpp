@@ -39,6 +39,13 @@ double TPlayback::VideoClockLocked() const {
   return Now() + m_currentPtsDrift;
 }
 
+// Whether the sound heard now is past `pts`; true when there is no sound
+// to judge by (none, not started yet, or run out).
+bool TPlayback::SoundPassedLocked(double pts) const {
+  if (!m_audioStream || m_soundWaits || m_handedOutSound <= 0.0) return true;
+  return AudioClockLocked() > pts;
+}
+
 double TPlayback::AudioClock() const {
   std::lock_guard<std::mutex> hold(m_clockLock);
   return AudioClockLocked();

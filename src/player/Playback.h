@@ -163,6 +163,7 @@ class TPlayback {
   static double Now();
   // The *Locked forms expect m_clockLock to be held.
   double AudioClockLocked() const;
+  bool SoundPassedLocked(double pts) const;
   double VideoClockLocked() const;
   double AudioClock() const;
   double VideoClock() const;

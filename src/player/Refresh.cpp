@@ -133,15 +133,22 @@ void TPlayback::Refresh(bool timer) {
       const double now = Now();
       if (now < head.target) return;
       double nextTarget;
+      bool late;
       {
         std::lock_guard<std::mutex> clock(m_clockLock);
         m_currentPts = head.pts;
         m_currentPtsDrift = head.pts - now;
-        nextTarget = m_pictureCount < 2 ? head.target + m_videoClock - head.pts
-                                        : m_pictures[(m_pictureRead + 1) % kPictureQueueSize].target;
+        const TPictureEntry& next = m_pictures[(m_pictureRead + 1) % kPictureQueueSize];
+        nextTarget = m_pictureCount < 2 ? head.target + m_videoClock - head.pts : next.target;
+        // Late by the wall clock, and behind the sound as well: when the
+        // whole process stood still for a while (the sound with it), the
+        // wall clock alone calls every queued picture late, although none
+        // is behind the sound, and dropping one would put the pictures
+        // ahead of it.
+        late = now > nextTarget && SoundPassedLocked(m_pictureCount < 2 ? m_videoClock : next.pts);
       }
       const bool postSeek = m_postSeek;
-      if ((now > nextTarget && !m_captureDevice) || postSeek) {
+      if ((late && !m_captureDevice) || postSeek) {
         {
           std::lock_guard<std::mutex> clock(m_clockLock);
           m_skipFactor *= 1.0 + kSkipStep;

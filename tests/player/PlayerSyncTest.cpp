@@ -1,6 +1,10 @@
 // How sound and pictures start together: at the opening of a file, when
 // the first picture is slow to come, and when the sound begins later than
-// the pictures.
+// the pictures; and how they stay together when the whole process stalls.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <thread>
 
 #include "player/PlayerTestSupport.h"
@@ -37,6 +41,29 @@ TEST_F(PlayerTest, SoundStartingAfterThePicturesIsHeardAtItsTime) {
   ASSERT_TRUE(player.Open(late, &display, false)) << player.LastErrMsg();
   PumpUntil([&] { return Reported(psEnd); });
   EXPECT_LT(player.Statistics().LargestAudioVideoDifference, 0.2);
+}
+
+// The whole process stopped for 150 ms (as a loaded or virtual machine
+// does now and then): the sound stood still with the pictures, so no
+// picture is late for it and none is dropped.
+TEST_F(PlayerTest, AStallOfTheWholeProcessDropsNoPicture) {
+  const std::string clip = Clip("clip.mp4", {.seconds = 2.0, .width = 160, .height = 120});
+  ASSERT_TRUE(player.Open(clip, &display, false)) << player.LastErrMsg();
+  PumpUntil([&] { return display.Shown() >= 10; });
+  const pid_t self = getpid();
+  const pid_t stopper = fork();
+  ASSERT_GE(stopper, 0);
+  if (stopper == 0) {
+    kill(self, SIGSTOP);
+    const timespec stall{0, 150000000};
+    nanosleep(&stall, nullptr);
+    kill(self, SIGCONT);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(stopper, &status, 0), stopper);
+  PumpUntil([&] { return Reported(psEnd); });
+  EXPECT_EQ(player.Statistics().PicturesDropped, 0);
 }
 
 }  // namespace
