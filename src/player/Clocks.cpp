@@ -46,6 +46,16 @@ bool TPlayback::SoundPassedLocked(double pts) const {
   return AudioClockLocked() > pts;
 }
 
+// Whether the sound, running, is so far behind `pts` that a picture of
+// that time, though due by the wall clock, must wait for it: the sound's
+// thread was held up while the pictures' were not. Half a picture's
+// duration; a difference of 10 s or more is a jump, not a delay.
+bool TPlayback::SoundBehindLocked(double pts) const {
+  if (!m_audioStream || m_soundWaits || m_handedOutSound <= 0.0) return false;
+  const double behind = pts - AudioClockLocked();
+  return behind > 0.5 * m_lastFrameDelay && behind < kLargestCorrectedDifference;
+}
+
 double TPlayback::AudioClock() const {
   std::lock_guard<std::mutex> hold(m_clockLock);
   return AudioClockLocked();

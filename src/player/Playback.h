@@ -164,6 +164,7 @@ class TPlayback {
   // The *Locked forms expect m_clockLock to be held.
   double AudioClockLocked() const;
   bool SoundPassedLocked(double pts) const;
+  bool SoundBehindLocked(double pts) const;
   double VideoClockLocked() const;
   double AudioClock() const;
   double VideoClock() const;

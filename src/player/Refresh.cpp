@@ -132,6 +132,10 @@ void TPlayback::Refresh(bool timer) {
       TPictureEntry& head = m_pictures[m_pictureRead];
       const double now = Now();
       if (now < head.target) return;
+      if (timer && !m_paused) {
+        std::lock_guard<std::mutex> clock(m_clockLock);
+        if (SoundBehindLocked(head.pts)) return;
+      }
       double nextTarget;
       bool late;
       {
