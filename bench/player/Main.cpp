@@ -5,15 +5,27 @@
 // audio/video difference. Targets: no dropped pictures, a difference under
 // 40 ms, CPU at most 1.3 times the straight decode's.
 //
-//   player [--seconds S] [--work DIR]
+// Each clip is played --runs times (3). The straight decode is measured
+// twice per run: as fast as it goes, and paced at the clip's own speed as
+// a player meets the packets; on a virtual machine the paced decode alone
+// can cost half as much again as the fast one, which is the machine's and
+// not the player's. A watch thread notes the stalls of the whole process
+// (woken 20 ms or more late), which drop pictures whatever the player does.
+//
+//   player [--seconds S] [--runs N] [--work DIR]
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bench/player/StraightDecode.h"
 #include "player/FFPlay.h"
@@ -23,63 +35,164 @@ namespace {
 
 using namespace reelsmith;
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 constexpr double kCpuTarget = 1.3;
 constexpr double kDifferenceTarget = 0.040;
 
-double CpuSeconds() {
+double Seconds(const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; }
+
+double CpuSeconds(int who) {
   rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+  getrusage(who, &usage);
+  return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
 }
+
+// Wakes every 5 ms and notes when it woke 20 ms or more late: then no
+// thread of the process could run, whatever it had to do.
+class StallWatch {
+ public:
+  StallWatch() : m_thread([this] { Watch(); }) {}
+  ~StallWatch() { Stop(); }
+  void Stop() {
+    m_stop = true;
+    if (m_thread.joinable()) m_thread.join();
+  }
+  int Stalls() const { return m_stalls; }
+  double Longest() const { return m_longest; }
+  double OwnCpu() const { return m_ownCpu; }  // to be left out of the figures
+
+ private:
+  void Watch() {
+    while (!m_stop) {
+      const auto asked = std::chrono::steady_clock::now() + 5ms;
+      std::this_thread::sleep_until(asked);
+      const double late = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
+      if (late >= 0.020) {
+        ++m_stalls;
+        m_longest = std::max(m_longest, late);
+      }
+    }
+    m_ownCpu = CpuSeconds(RUSAGE_THREAD);
+  }
+
+  std::atomic<bool> m_stop{false};
+  int m_stalls = 0;  // written by the watch thread, read after Stop
+  double m_longest = 0.0;
+  double m_ownCpu = 0.0;
+  std::thread m_thread;
+};
 
 struct ClipPlan {
   const char* name;
   int width, height, frameRate, bitRate;
 };
 
-struct PlayFigures {
+struct RunFigures {
+  double playCpu = 0.0;  // seconds
   double wallSeconds = 0.0;
-  double cpuSeconds = 0.0;
   player::TPlaybackStatistics statistics;
+  int stalls = 0;
+  double longestStall = 0.0;
+  double decodeCpu = 0.0;
+  double pacedCpu = 0.0;
+
+  double Ratio() const { return decodeCpu > 0 ? playCpu / decodeCpu : 0.0; }
+  double PacedRatio() const { return pacedCpu > 0 ? playCpu / pacedCpu : 0.0; }
+  bool InSync() const {
+    return statistics.PicturesDropped == 0 && statistics.LargestAudioVideoDifference < kDifferenceTarget;
+  }
 };
 
 // Plays the clip to its end (or 3 s past its length at most).
-bool PlayClip(player::TDORirude& player, const std::string& path, double seconds, PlayFigures& figures) {
-  std::atomic<bool> ended{false};
+bool PlayClip(player::TDORirude& player, const std::string& path, double seconds, RunFigures& figures) {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool ended = false;  // guarded by lock
   player.SetOnState([&](component::TFFBaseComponent*, player::TPlayState state) {
-    if (state == player::psEnd || state == player::psStop) ended = true;
+    if (state != player::psEnd && state != player::psStop) return;
+    std::lock_guard<std::mutex> hold(lock);
+    ended = true;
+    changed.notify_all();
   });
+  StallWatch watch;
   const auto wallStart = std::chrono::steady_clock::now();
-  const double cpuStart = CpuSeconds();
+  const double cpuStart = CpuSeconds(RUSAGE_SELF);
   if (!player.Open(path, nullptr, false)) {
     std::fprintf(stderr, "%s\n", player.LastErrMsg().c_str());
     return false;
   }
-  const auto deadline = wallStart + std::chrono::duration<double>(seconds + 3.0);
-  while (!ended && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  {
+    std::unique_lock<std::mutex> hold(lock);
+    changed.wait_until(hold, wallStart + std::chrono::duration<double>(seconds + 3.0), [&] { return ended; });
+  }
   player.Stop(true);
-  figures.cpuSeconds = CpuSeconds() - cpuStart;
+  watch.Stop();
+  figures.playCpu = CpuSeconds(RUSAGE_SELF) - cpuStart - watch.OwnCpu();
   figures.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   figures.statistics = player.Statistics();
+  figures.stalls = watch.Stalls();
+  figures.longestStall = watch.Longest();
+  player.SetOnState(nullptr);
   return true;
+}
+
+bool MeasureDecode(const std::string& path, bool paced, double& cpu) {
+  const double start = CpuSeconds(RUSAGE_SELF);
+  if (std::string failure = bench::DecodeClip(path, paced); !failure.empty()) {
+    std::fprintf(stderr, "%s\n", failure.c_str());
+    return false;
+  }
+  cpu = CpuSeconds(RUSAGE_SELF) - start;
+  return true;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+std::string MakeClipOnce(const std::string& work, const ClipPlan& plan, double seconds) {
+  const std::string path = (fs::path(work) / (std::string(plan.name) + "-" + std::to_string(seconds) + "s.mp4")).string();
+  if (fs::is_regular_file(path)) return path;
+  std::fprintf(stderr, "making %s\n", path.c_str());
+  const test::ClipSpec spec{.container = "mp4",
+                            .seconds = seconds,
+                            .videoCodec = "libx264",
+                            .width = plan.width,
+                            .height = plan.height,
+                            .frameRateNum = plan.frameRate,
+                            .audioCodec = "aac",
+                            // SDL's dummy driver waits whole milliseconds per
+                            // 1024-sample buffer: at 32 kHz that is exactly 32 ms,
+                            // at 44.1 kHz 23 instead of 23.2, so its sound would
+                            // run 1% fast and the figures measure that timer.
+                            .sampleRate = 32000,
+                            .videoBitRate = plan.bitRate,
+                            .audioBitRate = 128000};
+  if (std::string failure = test::MakeClip(path, spec); !failure.empty()) {
+    std::fprintf(stderr, "%s: %s\n", path.c_str(), failure.c_str());
+    return {};
+  }
+  return path;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   double seconds = 10.0;
+  int runs = 3;
   std::string work;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--seconds" && i + 1 < argc)
       seconds = std::atof(argv[++i]);
+    else if (argument == "--runs" && i + 1 < argc)
+      runs = std::max(1, std::atoi(argv[++i]));
     else if (argument == "--work" && i + 1 < argc)
       work = argv[++i];
     else {
-      std::fprintf(stderr, "usage: %s [--seconds S] [--work DIR]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--seconds S] [--runs N] [--work DIR]\n", argv[0]);
       return 2;
     }
   }
@@ -97,51 +210,39 @@ int main(int argc, char** argv) {
 
   const ClipPlan plans[] = {{"720p25", 1280, 720, 25, 4000000}, {"1080p30", 1920, 1080, 30, 8000000}};
   bool allMet = true;
-  std::printf("%-8s %12s %12s %8s %8s %10s\n", "clip", "play cpu/s", "decode cpu/s", "ratio", "dropped", "a/v diff");
+  std::printf("%-8s %3s %10s %10s %10s %6s %6s %7s %8s  %s\n", "clip", "run", "play cpu/s", "decode", "paced",
+              "ratio", "paced", "dropped", "a/v diff", "stalls of the machine");
   for (const ClipPlan& plan : plans) {
-    const std::string path =
-        (fs::path(work) / (std::string(plan.name) + "-" + std::to_string(seconds) + "s.mp4")).string();
-    if (!fs::is_regular_file(path)) {
-      std::fprintf(stderr, "making %s\n", path.c_str());
-      const test::ClipSpec spec{.container = "mp4",
-                                .seconds = seconds,
-                                .videoCodec = "libx264",
-                                .width = plan.width,
-                                .height = plan.height,
-                                .frameRateNum = plan.frameRate,
-                                .audioCodec = "aac",
-                                // SDL's dummy driver waits whole milliseconds per
-                                // 1024-sample buffer: at 32 kHz that is exactly 32 ms,
-                                // at 44.1 kHz 23 instead of 23.2, so its sound would
-                                // run 1% fast and the figures measure that timer.
-                                .sampleRate = 32000,
-                                .videoBitRate = plan.bitRate,
-                                .audioBitRate = 128000};
-      if (std::string failure = test::MakeClip(path, spec); !failure.empty()) {
-        std::fprintf(stderr, "%s: %s\n", path.c_str(), failure.c_str());
+    const std::string path = MakeClipOnce(work, plan, seconds);
+    if (path.empty()) return 1;
+    std::vector<RunFigures> figures(static_cast<std::size_t>(runs));
+    for (int run = 0; run < runs; ++run) {
+      RunFigures& f = figures[static_cast<std::size_t>(run)];
+      if (!PlayClip(player, path, seconds, f) || !MeasureDecode(path, false, f.decodeCpu) ||
+          !MeasureDecode(path, true, f.pacedCpu))
         return 1;
-      }
+      std::printf("%-8s %3d %10.3f %10.3f %10.3f %6.2f %6.2f %7lld %5.0f ms  %d (longest %.0f ms)\n", plan.name, run + 1,
+                  f.playCpu / seconds, f.decodeCpu / seconds, f.pacedCpu / seconds, f.Ratio(), f.PacedRatio(),
+                  static_cast<long long>(f.statistics.PicturesDropped), f.statistics.LargestAudioVideoDifference * 1000.0,
+                  f.stalls, f.longestStall * 1000.0);
+      std::fflush(stdout);
     }
-    PlayFigures play;
-    if (!PlayClip(player, path, seconds, play)) return 1;
-    const double decodeStart = CpuSeconds();
-    if (std::string failure = bench::DecodeClip(path); !failure.empty()) {
-      std::fprintf(stderr, "%s\n", failure.c_str());
-      return 1;
+    std::vector<double> ratios, pacedRatios;
+    int inSync = 0, calm = 0;
+    for (const RunFigures& f : figures) {
+      ratios.push_back(f.Ratio());
+      pacedRatios.push_back(f.PacedRatio());
+      inSync += f.InSync();
+      calm += f.stalls == 0;
     }
-    const double decodeCpu = CpuSeconds() - decodeStart;
-    const double playPerSecond = play.cpuSeconds / seconds;
-    const double decodePerSecond = decodeCpu / seconds;
-    const double ratio = decodeCpu > 0 ? play.cpuSeconds / decodeCpu : 0.0;
-    const double difference = play.statistics.LargestAudioVideoDifference;
-    std::printf("%-8s %12.3f %12.3f %8.2f %8lld %7.0f ms   (%lld pictures shown in %.1f s)\n", plan.name, playPerSecond,
-                decodePerSecond, ratio, static_cast<long long>(play.statistics.PicturesDropped), difference * 1000.0,
-                static_cast<long long>(play.statistics.PicturesShown), play.wallSeconds);
-    const bool met = play.statistics.PicturesDropped == 0 && difference < kDifferenceTarget && ratio <= kCpuTarget;
-    allMet = allMet && met;
+    const double ratio = Median(ratios);
+    std::printf("%-8s median cpu ratio %.2f (%.2f against the paced decode); no drop and under %.0f ms in %d of %d "
+                "runs; runs without a stall of the machine: %d\n",
+                plan.name, ratio, Median(pacedRatios), kDifferenceTarget * 1000.0, inSync, runs, calm);
+    allMet = allMet && ratio <= kCpuTarget && inSync == runs;
   }
-  std::printf("targets (no drops, a/v difference < %.0f ms, cpu ratio <= %.1f): %s\n", kDifferenceTarget * 1000.0,
-              kCpuTarget, allMet ? "met" : "NOT met");
+  std::printf("targets (no drops, a/v difference < %.0f ms, median cpu ratio <= %.1f): %s\n",
+              kDifferenceTarget * 1000.0, kCpuTarget, allMet ? "met" : "NOT met");
   if (!keepClips) fs::remove_all(work);
   return allMet ? 0 : 1;
 }

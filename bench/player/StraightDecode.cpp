@@ -1,6 +1,8 @@
 #include "bench/player/StraightDecode.h"
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 extern "C" {
@@ -30,7 +32,7 @@ void Drain(AVCodecContext* codec, AVFrame* frame) {
 
 }  // namespace
 
-std::string DecodeClip(const std::string& path) {
+std::string DecodeClip(const std::string& path, bool paced) {
   AVFormatContext* opened = nullptr;
   if (avformat_open_input(&opened, path.c_str(), nullptr, nullptr) < 0) return "cannot open " + path;
   std::unique_ptr<AVFormatContext, InputCloser> input(opened);
@@ -47,8 +49,13 @@ std::string DecodeClip(const std::string& path) {
   }
   std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
   std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
+  const auto start = std::chrono::steady_clock::now();
   while (av_read_frame(opened, packet.get()) >= 0) {
     AVCodecContext* codec = codecs[static_cast<unsigned>(packet->stream_index)].get();
+    if (paced && codec && packet->pts != AV_NOPTS_VALUE) {
+      const double seconds = packet->pts * av_q2d(opened->streams[packet->stream_index]->time_base);
+      std::this_thread::sleep_until(start + std::chrono::duration<double>(seconds));
+    }
     if (codec && avcodec_send_packet(codec, packet.get()) >= 0) Drain(codec, frame.get());
     av_packet_unref(packet.get());
   }
