@@ -17,6 +17,9 @@ constexpr double kLongestPictureDelay = 10.0;
 // Audio/video differences from this on are not corrected (a jump, not drift).
 constexpr double kLargestCorrectedDifference = 10.0;
 constexpr double kSmallestSyncThreshold = 0.01;
+// Within (-threshold, threshold) each delay is trimmed by this share of
+// the difference: a sound clock a little slower or faster than the wall
+// clock is then followed smoothly instead of in steps of a whole picture.
 constexpr double kInBandTrim = 0.1;
 
 }  // namespace
@@ -79,6 +82,7 @@ double TPlayback::FrameDuration() const {
 // the picture on screen, two pictures earlier, does not know of the
 // corrections already given to the pictures queued since, so one drift
 // was corrected twice and the pictures swung over to the other side.
+// Inside the band the delay is trimmed by a tenth of the difference.
 // The frame timer starts again with the first picture after a flush (it
 // was set at the flush itself), so that the time the decoder spent on
 // that picture does not make it and the next one late; until a waiting
