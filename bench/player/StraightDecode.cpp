@@ -1,30 +1,13 @@
 #include "bench/player/StraightDecode.h"
 
 #include <chrono>
-#include <memory>
 #include <thread>
 #include <vector>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
+#include "support/DirectOwners.h"
 
 namespace reelsmith::bench {
 namespace {
-
-struct InputCloser {
-  void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-};
-struct CodecFreer {
-  void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameFreer {
-  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketFreer {
-  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
 
 void Drain(AVCodecContext* codec, AVFrame* frame) {
   while (avcodec_receive_frame(codec, frame) >= 0) av_frame_unref(frame);
@@ -35,9 +18,9 @@ void Drain(AVCodecContext* codec, AVFrame* frame) {
 std::string DecodeClip(const std::string& path, bool paced) {
   AVFormatContext* opened = nullptr;
   if (avformat_open_input(&opened, path.c_str(), nullptr, nullptr) < 0) return "cannot open " + path;
-  std::unique_ptr<AVFormatContext, InputCloser> input(opened);
+  test::InputPtr input(opened);
   if (avformat_find_stream_info(opened, nullptr) < 0) return "no stream information in " + path;
-  std::vector<std::unique_ptr<AVCodecContext, CodecFreer>> codecs(opened->nb_streams);
+  std::vector<test::CodecPtr> codecs(opened->nb_streams);
   for (unsigned i = 0; i < opened->nb_streams; ++i) {
     const AVCodecParameters* parameters = opened->streams[i]->codecpar;
     if (parameters->codec_type != AVMEDIA_TYPE_VIDEO && parameters->codec_type != AVMEDIA_TYPE_AUDIO) continue;
@@ -47,8 +30,8 @@ std::string DecodeClip(const std::string& path, bool paced) {
     codecs[i]->thread_count = 1;
     if (avcodec_open2(codecs[i].get(), decoder, nullptr) < 0) return "cannot open a decoder of " + path;
   }
-  std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
-  std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
+  test::FramePtr frame(av_frame_alloc());
+  test::PacketPtr packet(av_packet_alloc());
   const auto start = std::chrono::steady_clock::now();
   while (av_read_frame(opened, packet.get()) >= 0) {
     AVCodecContext* codec = codecs[static_cast<unsigned>(packet->stream_index)].get();

@@ -1,5 +1,7 @@
 #include "support/MediaMaker.h"
 
+#include "support/DirectOwners.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -20,30 +22,6 @@ extern "C" {
 
 namespace reelsmith::test {
 namespace {
-
-// Owners of library objects: each deleter is the library's own release call.
-template <typename T, void (*Release)(T**)>
-struct ReleaseByAddress {
-  void operator()(T* object) const { Release(&object); }
-};
-template <typename T, void (*Release)(T*)>
-struct ReleaseByValue {
-  void operator()(T* object) const { Release(object); }
-};
-
-// Closes the file the muxer writes to, if it is still open, before freeing
-// the context; the success path closes it earlier to see write errors.
-void CloseOutput(AVFormatContext* output) {
-  if (!(output->oformat->flags & AVFMT_NOFILE)) avio_closep(&output->pb);
-  avformat_free_context(output);
-}
-
-using OutputPtr = std::unique_ptr<AVFormatContext, ReleaseByValue<AVFormatContext, CloseOutput>>;
-using CodecPtr = std::unique_ptr<AVCodecContext, ReleaseByAddress<AVCodecContext, avcodec_free_context>>;
-using FramePtr = std::unique_ptr<AVFrame, ReleaseByAddress<AVFrame, av_frame_free>>;
-using PacketPtr = std::unique_ptr<AVPacket, ReleaseByAddress<AVPacket, av_packet_free>>;
-using ScalerPtr = std::unique_ptr<SwsContext, ReleaseByValue<SwsContext, sws_freeContext>>;
-using ResamplerPtr = std::unique_ptr<SwrContext, ReleaseByAddress<SwrContext, swr_free>>;
 
 constexpr uint8_t kBlack = 16;
 constexpr uint8_t kWhite = 235;
