@@ -15,8 +15,8 @@
 namespace reelsmith::player {
 
 struct TPlayerEvent {
-  enum class Kind { Position, State, Quit };
-  Kind kind = Kind::Quit;
+  enum class Kind { Position, State };
+  Kind kind = Kind::Position;
   int state = 0;              // a TPlayState, for Kind::State
   std::int64_t position = 0;  // microseconds, for Kind::Position
 };

@@ -129,6 +129,7 @@ class TPlayback {
   void ChooseStreams();
   bool OpenComponent(int streamIndex);
   void CloseComponent(int streamIndex);
+  void CloseComponents();  // audio, video, subtitles: those open
   void ReadLoop();
   void PerformSeek();
   bool QueuesFull() const;

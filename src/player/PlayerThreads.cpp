@@ -67,7 +67,6 @@ void TCustomPlayer::StreamClosed(const TPlaybackStatistics& statistics) {
 void TCustomPlayer::EventThreadBody() {
   for (;;) {
     const TPlayerEvent event = m_events.Pop();
-    if (event.kind == TPlayerEvent::Kind::Quit) break;
     if (event.kind == TPlayerEvent::Kind::Position) {
       const TPositionEvent handler = m_onPosition.Get();
       if (handler) Deliver("OnPosition", [&] { handler(this, event.position); });

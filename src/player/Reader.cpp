@@ -43,18 +43,19 @@ void TPlayback::ReaderThread() {
   if (!OpenInput()) {
     SetReaderState(-1);
     m_loopQueue.Post(TPlayLoopEvent::Quit);
-    CloseComponent(m_audioStream ? m_audioStream->index : -1);
-    CloseComponent(m_videoStream ? m_videoStream->index : -1);
-    CloseComponent(m_subtitleStream ? m_subtitleStream->index : -1);
+    CloseComponents();
     SetReaderState(-2);
     return;
   }
   SetReaderState(1);
   ReadLoop();
   while (!m_abort) std::this_thread::sleep_for(100ms);
-  CloseComponent(m_audioStream ? m_audioStream->index : -1);
-  CloseComponent(m_videoStream ? m_videoStream->index : -1);
-  CloseComponent(m_subtitleStream ? m_subtitleStream->index : -1);
+  CloseComponents();
+}
+
+void TPlayback::CloseComponents() {
+  for (AVStream* stream : {m_audioStream, m_videoStream, m_subtitleStream})
+    if (stream) CloseComponent(stream->index);
 }
 
 bool TPlayback::OpenInput() {
@@ -184,7 +185,6 @@ bool TPlayback::OpenComponent(int streamIndex) {
 }
 
 void TPlayback::CloseComponent(int streamIndex) {
-  if (streamIndex < 0) return;
   if (m_audioStream && streamIndex == m_audioStream->index) {
     m_audioQueue.Abort();
     CloseAudio();
