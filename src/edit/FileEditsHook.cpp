@@ -1,4 +1,4 @@
-#include "FileEditsHook.h"
+#include "edit/FileEditsHook.h"
 
 #include "edit/PictureEffects.h"
 #include "edit/WaterMarks.h"

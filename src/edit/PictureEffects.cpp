@@ -1,4 +1,4 @@
-#include "PictureEffects.h"
+#include "edit/PictureEffects.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,8 @@
 // Text and image items, rendered with the toolkit's painter and image
 // reader in whatever thread draws the frame (QPainter on a QImage is safe
 // outside the GUI thread once a QGuiApplication exists).
+#include <QtCore/QDateTime>
+#include <QtCore/QFileInfo>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
 #include <QtGui/QFontMetricsF>
@@ -12,7 +14,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "edit/WaterMarks.h"
 
@@ -83,12 +87,13 @@ void DrawTextItem(const TPictureView& frame, const TWmRec& item) {
   RequireFontSystem();
   QImage picture = TextPicture(part.width, part.height);
   TPictureView view = ViewOf(picture);
-  if (!item.BackFilled) {
+  if (item.BackFilled) {
+    picture.fill(ColorOf(item.BackColor));
+  } else {
     // Between the letters the frame's own pixels, so blending keeps them.
     for (int row = 0; row < part.height; ++row)
       std::memcpy(view.Row(row), frame.Row(part.top + row) + part.left * 3, static_cast<std::size_t>(part.width) * 3);
   }
-  if (item.BackFilled) picture.fill(ColorOf(item.BackColor));
   {
     QPainter painter(&picture);
     const QFont font = FontOf(item.Font);
@@ -102,13 +107,56 @@ void DrawTextItem(const TPictureView& frame, const TWmRec& item) {
   BlendPicture(frame, view, part.left, part.top, item.TextAlpha);
 }
 
+// The pictures of image items, read and made 24-bit once rather than for
+// every frame: kept per file name while the file keeps its size and time
+// of change. Shared by the threads that draw frames; the pictures are
+// never written once stored, so copies (which share the pixels) may be
+// read by several threads at once.
+class TImageCache {
+ public:
+  QImage Load(const std::string& fileName) {
+    const QFileInfo file(QString::fromStdString(fileName));
+    const QDateTime changed = file.lastModified();
+    {
+      std::lock_guard<std::mutex> hold(m_lock);
+      const auto found = m_images.find(fileName);
+      if (found != m_images.end() && found->second.size == file.size() && found->second.changed == changed)
+        return found->second.image;
+    }
+    QImageReader reader(file.filePath());
+    QImage image = reader.read();
+    if (image.isNull())
+      throw std::runtime_error("Cannot load the picture \"" + fileName + "\": " + reader.errorString().toStdString());
+    if (image.format() != QImage::Format_BGR888) image = image.convertToFormat(QImage::Format_BGR888);
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (m_images.size() >= kMostImages) m_images.clear();
+    m_images[fileName] = {image, file.size(), changed};
+    return image;
+  }
+
+ private:
+  static constexpr std::size_t kMostImages = 16;
+  struct TEntry {
+    QImage image;
+    qint64 size = -1;
+    QDateTime changed;
+  };
+  std::mutex m_lock;
+  std::unordered_map<std::string, TEntry> m_images;  // guarded by m_lock
+};
+
+TImageCache& ImageCache() {
+  static TImageCache cache;
+  return cache;
+}
+
 void DrawImageItem(const TPictureView& frame, const TWmRec& item) {
-  QImageReader reader(QString::fromStdString(item.ImageFile));
-  QImage image = reader.read();
-  if (image.isNull())
-    throw std::runtime_error("Cannot load the picture \"" + item.ImageFile + "\": " + reader.errorString().toStdString());
-  if (image.format() != QImage::Format_BGR888) image = image.convertToFormat(QImage::Format_BGR888);
-  BlendPicture(frame, ViewOf(image), item.ImageLeft, item.ImageTop, item.ImageAlpha);
+  const QImage image = ImageCache().Load(item.ImageFile);
+  // Read through constBits, which leaves the shared pixels where they are;
+  // BlendPicture only reads its source.
+  const TPictureView view{const_cast<std::uint8_t*>(image.constBits()), image.bytesPerLine(), image.width(),
+                          image.height()};
+  BlendPicture(frame, view, item.ImageLeft, item.ImageTop, item.ImageAlpha);
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ bool IsWaterMarkVisible(const TWmRec& item, std::int64_t seconds);
 
 // Draws the record's items visible at whole second `seconds` onto the
 // picture, index 0 first. Throws std::runtime_error when an image item's
-// file cannot be loaded (the frame may then be partly drawn).
+// file cannot be loaded (the frame may then be partly drawn). An image file
+// is read once and kept while its size and time of change stay the same.
 void DrawWaterMarks(const TPictureView& picture, const TlvFilesRecord& record, std::int64_t seconds);
 
 // The box a text item needs for `text` on one line in `font`, in pixels.

@@ -86,12 +86,17 @@ TWmRec TextItem(const std::string& text, int left, int top, int first, int last)
   return item;
 }
 
+OwnedPicture NoiseFrame(int width = 64, int height = 48) {
+  OwnedPicture frame(width, height);
+  frame.FillWith(Noise);
+  return frame;
+}
+
 // Runs the frame hook on a noise frame at `pts`; the frame after it.
 OwnedPicture Hooked(const TlvFilesRecord& record, std::int64_t pts, int width = 64, int height = 48) {
   engine::TBitmap bitmap;
   bitmap.SetSize(width, height);
-  OwnedPicture frame(width, height);
-  frame.FillWith(Noise);
+  OwnedPicture frame = NoiseFrame(width, height);
   for (int y = 0; y < height; ++y) std::copy_n(frame.Pixel(0, y), width * 3, bitmap.ScanLine(y));
   component::THookInfo hook;
   hook.Bitmap = &bitmap;
@@ -100,12 +105,6 @@ OwnedPicture Hooked(const TlvFilesRecord& record, std::int64_t pts, int width = 
   EXPECT_TRUE(hook.Update);
   EXPECT_FALSE(hook.StopHook);
   for (int y = 0; y < height; ++y) std::copy_n(bitmap.ScanLine(y), width * 3, frame.Pixel(0, y));
-  return frame;
-}
-
-OwnedPicture NoiseFrame(int width = 64, int height = 48) {
-  OwnedPicture frame(width, height);
-  frame.FillWith(Noise);
   return frame;
 }
 
@@ -143,6 +142,23 @@ TEST(WaterMarks, LaterItemsCoverEarlierOnesAnyDepthMadeBgr) {
   const std::uint8_t* overlap = frame.Pixel(7, 7);
   EXPECT_EQ(overlap[0], Blend(Blend(noise.Pixel(7, 7)[0], 0, 255), 255, 255));
   EXPECT_EQ(overlap[2], Blend(Blend(noise.Pixel(7, 7)[2], 255, 255), 0, 255));
+}
+
+// Image files are not read for every frame, but a file changed on disk
+// is read again.
+TEST(WaterMarks, AnImageFileChangedOnDiskIsReadAgain) {
+  test::TempDir dir;
+  TlvFilesRecord record;
+  const std::string file = WriteBitmapFile(dir, "mark.bmp", 4, 4, qRgb(255, 255, 255));
+  record.WaterMarks.push_back(ImageItem(file, 0, 0, 255, 0, 9));
+  OwnedPicture noise = NoiseFrame();
+  for (int frame = 0; frame < 2; ++frame)
+    EXPECT_EQ(Hooked(record, frame * 100000).Pixel(1, 1)[0], Blend(noise.Pixel(1, 1)[0], 255, 255)) << frame;
+  // Black now, and larger.
+  WriteBitmapFile(dir, "mark.bmp", 6, 6, qRgb(0, 0, 0));
+  OwnedPicture changed = Hooked(record, 200000);
+  EXPECT_EQ(changed.Pixel(1, 1)[0], Blend(noise.Pixel(1, 1)[0], 0, 255));
+  EXPECT_EQ(changed.Pixel(5, 5)[0], Blend(noise.Pixel(5, 5)[0], 0, 255));
 }
 
 TEST(WaterMarks, TransparentTextChangesOnlyGlyphPixels) {
