@@ -74,7 +74,7 @@ std::string ParseArguments(const std::vector<std::string>& arguments, ConvertArg
     } else if (argument == "--crop") {
       const std::string* text = value();
       bool even = text && ReadNumbers(*text, std::vector<std::pair<long, long>>(4, {0, kMaxMargin}), numbers);
-      for (long margin : numbers) even = even && margin >= 0 && margin % 2 == 0;
+      for (long margin : numbers) even = even && margin % 2 == 0;
       if (!even) return "--crop needs TOP,LEFT,BOTTOM,RIGHT as even pixel margins";
       parsed.crop = std::array<int, 4>{static_cast<int>(numbers[0]), static_cast<int>(numbers[1]),
                                        static_cast<int>(numbers[2]), static_cast<int>(numbers[3])};

@@ -1,15 +1,15 @@
 // The records' defaults, the option-line text rules, and the order in which
 // records and lines become engine options.
 #include "component/VAvudaZOZRecords.h"
-#include "platform/Text.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <set>
+
+#include "platform/Text.h"
 
 namespace reelsmith::component {
 namespace {

@@ -23,7 +23,6 @@ namespace {
 // "Flag" options: on for any value but exactly "0".
 bool FlagValue(const std::string& value) { return value != "0"; }
 
-
 }  // namespace
 
 void TCustomFFmpeg::SetOption(const std::string& name, const std::string& value) {

@@ -75,5 +75,4 @@ bool ConverterTest::TerminateCameInMainThread() {
   return m_terminateInMainThread;
 }
 
-
 }  // namespace reelsmith::test
