@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Median.h"
 #include "bench/engine/Clips.h"
 #include "bench/engine/EngineJob.h"
 #include "bench/engine/Jobs.h"
@@ -47,8 +48,7 @@ double MedianTime(int runs, const std::function<void()>& prepare, const std::fun
     work();
     times.push_back(Seconds(Clock::now() - start));
   }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  return Median(times);
 }
 
 // The watermarks both parts draw: a bold text over the picture and a
@@ -160,10 +160,8 @@ int Run(int runs, double seconds, const std::string& work, const std::vector<con
       std::fprintf(stderr, "%s: %s\n", job->key.c_str(), failure.c_str());
       return 1;
     }
-    std::sort(plain.begin(), plain.end());
-    std::sort(edited.begin(), edited.end());
-    const double plainSpeed = clip.seconds / plain[plain.size() / 2];
-    const double editedSpeed = clip.seconds / edited[edited.size() / 2];
+    const double plainSpeed = clip.seconds / Median(plain);
+    const double editedSpeed = clip.seconds / Median(edited);
     std::printf("  %s\n    hook changing nothing %6.2f x   effects+watermarks %6.2f x   ratio %.3f (target at least 0.7)\n",
                 job->title.c_str(), plainSpeed, editedSpeed, editedSpeed / plainSpeed);
   }

@@ -4,17 +4,11 @@
 #include <functional>
 #include <string>
 
+#include "bench/Median.h"
 #include "bench/engine/Clips.h"
 
 namespace reelsmith::bench {
 namespace {
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 std::vector<double> Figures(const std::vector<TRunResult>& runs, const std::function<double(const TRunResult&)>& of) {
   std::vector<double> values;

@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/Median.h"
 #include "bench/player/StraightDecode.h"
 #include "player/FFPlay.h"
 #include "support/MediaMaker.h"
@@ -34,6 +35,7 @@
 namespace {
 
 using namespace reelsmith;
+using bench::Median;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
@@ -145,11 +147,6 @@ bool MeasureDecode(const std::string& path, bool paced, double& cpu) {
   }
   cpu = CpuSeconds(RUSAGE_SELF) - start;
   return true;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
 std::string MakeClipOnce(const std::string& work, const ClipPlan& plan, double seconds) {
