@@ -15,11 +15,11 @@ struct TClipPlan {
   TClip* clip;
   const char* name;
   double seconds;
-  test::ClipSpec shape;
+  test::ClipShape shape;
 };
 
-test::ClipSpec VideoClipShape(int width, int height, int bitRate) {
-  return test::ClipSpec{.container = "mp4",
+test::ClipShape VideoClipShape(int width, int height, int bitRate) {
+  return test::ClipShape{.container = "mp4",
                         .videoCodec = "libx264",
                         .width = width,
                         .height = height,
@@ -29,8 +29,8 @@ test::ClipSpec VideoClipShape(int width, int height, int bitRate) {
                         .audioBitRate = 128000};
 }
 
-test::ClipSpec AudioClipShape() {
-  return test::ClipSpec{.container = "mp4", .videoCodec = "", .audioCodec = "aac", .audioBitRate = 128000};
+test::ClipShape AudioClipShape() {
+  return test::ClipShape{.container = "mp4", .videoCodec = "", .audioCodec = "aac", .audioBitRate = 128000};
 }
 
 std::string SecondsText(double seconds) {

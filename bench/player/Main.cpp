@@ -153,7 +153,7 @@ std::string MakeClipOnce(const std::string& work, const ClipPlan& plan, double s
   const std::string path = (fs::path(work) / (std::string(plan.name) + "-" + std::to_string(seconds) + "s.mp4")).string();
   if (fs::is_regular_file(path)) return path;
   std::fprintf(stderr, "making %s\n", path.c_str());
-  const test::ClipSpec spec{.container = "mp4",
+  const test::ClipShape shape{.container = "mp4",
                             .seconds = seconds,
                             .videoCodec = "libx264",
                             .width = plan.width,
@@ -167,7 +167,7 @@ std::string MakeClipOnce(const std::string& work, const ClipPlan& plan, double s
                             .sampleRate = 32000,
                             .videoBitRate = plan.bitRate,
                             .audioBitRate = 128000};
-  if (std::string failure = test::MakeClip(path, spec); !failure.empty()) {
+  if (std::string failure = test::MakeClip(path, shape); !failure.empty()) {
     std::fprintf(stderr, "%s: %s\n", path.c_str(), failure.c_str());
     return {};
   }

@@ -21,11 +21,19 @@ struct FrameFreer {
 struct PacketFreer {
   void operator()(AVPacket* packet) const { ff::avcodec.av_packet_free(&packet); }
 };
+struct ScalerContextFreer {
+  void operator()(SwsContext* context) const { ff::swscale.sws_freeContext(context); }
+};
+struct ResamplerFreer {
+  void operator()(SwrContext* context) const { ff::swresample.swr_free(&context); }
+};
 
 // A demuxer context opened with avformat_open_input.
 using InputFormatPtr = std::unique_ptr<AVFormatContext, InputFormatCloser>;
 using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFreer>;
 using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketFreer>;
+using ScalerContextPtr = std::unique_ptr<SwsContext, ScalerContextFreer>;
+using ResamplerPtr = std::unique_ptr<SwrContext, ResamplerFreer>;  // also converts sample formats
 
 }  // namespace reelsmith::component

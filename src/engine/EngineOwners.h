@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "component/FFmpegFunctions.h"
+#include "component/FFmpegPtr.h"
 
 extern "C" {
 #include <libavutil/audio_fifo.h>
@@ -16,12 +16,6 @@ namespace reelsmith::engine {
 
 struct FormatContextFreer {
   void operator()(AVFormatContext* context) const { ff::avformat.avformat_free_context(context); }
-};
-struct ScalerContextFreer {
-  void operator()(SwsContext* context) const { ff::swscale.sws_freeContext(context); }
-};
-struct ResamplerFreer {
-  void operator()(SwrContext* context) const { ff::swresample.swr_free(&context); }
 };
 struct AudioFifoFreer {
   void operator()(AVAudioFifo* fifo) const { ff::avutil.av_audio_fifo_free(fifo); }
@@ -41,8 +35,8 @@ struct LibraryBufferFreer {  // memory from av_malloc
 
 // An option context that is a format context allocated without a format.
 using FormatContextPtr = std::unique_ptr<AVFormatContext, FormatContextFreer>;
-using ScalerContextPtr = std::unique_ptr<SwsContext, ScalerContextFreer>;
-using ResamplerPtr = std::unique_ptr<SwrContext, ResamplerFreer>;
+using component::ResamplerPtr;
+using component::ScalerContextPtr;
 using AudioFifoPtr = std::unique_ptr<AVAudioFifo, AudioFifoFreer>;
 using FilterGraphPtr = std::unique_ptr<AVFilterGraph, FilterGraphFreer>;
 using BitstreamFilterPtr = std::unique_ptr<AVBSFContext, BitstreamFilterFreer>;

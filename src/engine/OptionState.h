@@ -44,11 +44,11 @@ struct TMetaDataMap {
 // One bitstream filter of a chain: the filter and the argument text after
 // "=". The filter's context is created when its stream is set up, because
 // the current library needs the stream's parameters first.
-struct TBitstreamFilterSpec {
+struct TBitstreamFilterEntry {
   const AVBitStreamFilter* filter = nullptr;
   std::string arguments;
 };
-using TBitstreamFilterChain = std::vector<TBitstreamFilterSpec>;
+using TBitstreamFilterChain = std::vector<TBitstreamFilterEntry>;
 
 // A codec or muxer option that only the chosen encoder (or muxer) has, kept
 // by name until that encoder's (or muxer's) context exists.

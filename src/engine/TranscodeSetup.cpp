@@ -190,19 +190,19 @@ void TCustomFFmpeg::OpenDecoders() {
 }
 
 void TCustomFFmpeg::SetupBitstreamFilters(TOutputStream& ost) {
-  for (const TBitstreamFilterSpec& spec : ost.setup->bitstreamFilters) {
+  for (const TBitstreamFilterEntry& entry : ost.setup->bitstreamFilters) {
     AVBSFContext* raw = nullptr;
-    if (ff::avcodec.av_bsf_alloc(spec.filter, &raw) < 0) throw FFmpegException("av_mallocz fail");
+    if (ff::avcodec.av_bsf_alloc(entry.filter, &raw) < 0) throw FFmpegException("av_mallocz fail");
     BitstreamFilterPtr filter(raw);
     const AVCodecParameters* input =
         ost.bitstreamFilters.empty() ? ost.stream->codecpar : ost.bitstreamFilters.back()->par_out;
     ff::avcodec.avcodec_parameters_copy(filter->par_in, input);
     filter->time_base_in = ost.stream->time_base;
-    if (!spec.arguments.empty() && filter->priv_data)
-      ff::avutil.av_set_options_string(filter->priv_data, spec.arguments.c_str(), "=", ":");
+    if (!entry.arguments.empty() && filter->priv_data)
+      ff::avutil.av_set_options_string(filter->priv_data, entry.arguments.c_str(), "=", ":");
     const int result = ff::avcodec.av_bsf_init(filter.get());
     if (result < 0)
-      throw FFmpegException(std::string(spec.filter->name) + " failed for stream " + std::to_string(ost.index) +
+      throw FFmpegException(std::string(entry.filter->name) + " failed for stream " + std::to_string(ost.index) +
                             ", codec " + (ost.setup->streamCopy ? "copy" : ost.codec->codec->name) + ": " +
                             component::LibraryErrorText(result));
     ost.bitstreamFilters.push_back(std::move(filter));

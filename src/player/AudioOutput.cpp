@@ -243,7 +243,7 @@ bool TPlayback::ConvertAudio(const AVFrame* frame, int& bytes) {
         ff::swresample.swr_alloc_set_opts2(&converter, &targetLayout, AV_SAMPLE_FMT_S16, m_audioSampleRate,
                                            &sourceLayout, format, frame->sample_rate, 0, nullptr) >= 0 &&
         ff::swresample.swr_init(converter) >= 0;
-    SwrContextPtr owned(converter);
+    component::ResamplerPtr owned(converter);
     ff::avutil.av_channel_layout_uninit(&targetLayout);
     if (!made) {
       const char* name = ff::avutil.av_get_sample_fmt_name(format);

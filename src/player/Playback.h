@@ -39,15 +39,6 @@
 
 namespace reelsmith::player {
 
-struct SwsContextFreer {
-  void operator()(SwsContext* context) const { ff::swscale.sws_freeContext(context); }
-};
-struct SwrContextFreer {
-  void operator()(SwrContext* context) const { ff::swresample.swr_free(&context); }
-};
-using SwsContextPtr = std::unique_ptr<SwsContext, SwsContextFreer>;
-using SwrContextPtr = std::unique_ptr<SwrContext, SwrContextFreer>;
-
 // A decoded subtitle owned until it leaves the subtitle queue.
 struct TSubtitleEntry {
   AVSubtitle subtitle{};
@@ -277,9 +268,9 @@ class TPlayback {
   int m_backwardDts = 0;
   int m_backwardPts = 0;
   bool m_awaitingFirstPicture = false;  // a flush was handled, no picture queued since
-  SwsContextPtr m_toOverlay;
-  SwsContextPtr m_toHook;
-  SwsContextPtr m_fromHook;
+  component::ScalerContextPtr m_toOverlay;
+  component::ScalerContextPtr m_toHook;
+  component::ScalerContextPtr m_fromHook;
   engine::TBitmap m_hookBitmap;
 
   // Audio thread only (the device is opened and closed by the reader while
@@ -287,7 +278,7 @@ class TPlayback {
   SDL_AudioDeviceID m_audioDevice = 0;
   int m_audioChannels = 0;
   int m_audioSampleRate = 0;
-  SwrContextPtr m_audioConverter;
+  component::ResamplerPtr m_audioConverter;
   AVSampleFormat m_converterFormat = AV_SAMPLE_FMT_NONE;
   AVChannelLayout m_converterLayout{};
   int m_converterRate = 0;

@@ -292,7 +292,7 @@ void TPlayback::ReportPosition() {
 bool TPlayback::CopyShownPicture(engine::TBitmap& bitmap, std::int64_t& pts) {
   std::lock_guard<std::mutex> hold(m_shownLock);
   if (!m_hasShown || m_shown.Empty()) return false;
-  SwsContextPtr converter(ff::swscale.sws_getContext(m_shown.Width(), m_shown.Height(), AV_PIX_FMT_YUV420P,
+  component::ScalerContextPtr converter(ff::swscale.sws_getContext(m_shown.Width(), m_shown.Height(), AV_PIX_FMT_YUV420P,
                                                      bitmap.Width(), bitmap.Height(), AV_PIX_FMT_BGR24, SWS_BICUBIC,
                                                      nullptr, nullptr, nullptr));
   if (!converter) {

@@ -26,7 +26,7 @@ namespace {
 using Section = std::map<std::string, std::string>;
 
 // 64x48 MPEG-4 with AAC stereo, 0.4 s.
-test::ClipSpec SmallClip() { return {.seconds = 0.4, .width = 64, .height = 48}; }
+test::ClipShape SmallClip() { return {.seconds = 0.4, .width = 64, .height = 48}; }
 
 struct OutputFacts {
   int videoStreams = -1, width = -1, height = -1, audioStreams = -1, sampleRate = -1;
@@ -59,10 +59,10 @@ class ConversionStartTest : public ConversionFixture {
       ASSERT_TRUE(IniWriteString(m_global.SettingsIniPath(), FormatInfoSection(code), key, value));
   }
 
-  std::string Clip(const std::string& name, const test::ClipSpec& spec = SmallClip()) {
+  std::string Clip(const std::string& name, const test::ClipShape& shape = SmallClip()) {
     const std::string path = m_home.dir().File(name);
     platform::ForceDirectories(path.substr(0, path.rfind('/')));
-    EXPECT_EQ(test::MakeClip(path, spec), "");
+    EXPECT_EQ(test::MakeClip(path, shape), "");
     return path;
   }
 

@@ -17,9 +17,9 @@ void ConverterTest::SetUp() {
   component::FFLogger().SetLogLevel(component::llError);
 }
 
-std::string ConverterTest::Clip(const std::string& name, const ClipSpec& spec) {
+std::string ConverterTest::Clip(const std::string& name, const ClipShape& shape) {
   const std::string path = dir.File(name);
-  EXPECT_EQ(MakeClip(path, spec), "");
+  EXPECT_EQ(MakeClip(path, shape), "");
   return path;
 }
 

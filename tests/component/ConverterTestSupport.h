@@ -21,7 +21,7 @@
 namespace reelsmith::test {
 
 // 64x48, 25 fps, MPEG-4 video only: ten frames in 0.4 s.
-inline ClipSpec SmallClip() {
+inline ClipShape SmallClip() {
   return {.seconds = 0.4, .width = 64, .height = 48, .audioCodec = ""};
 }
 
@@ -30,7 +30,7 @@ class ConverterTest : public ::testing::Test {
   static void SetUpTestSuite();
   void SetUp() override;
 
-  std::string Clip(const std::string& name, const ClipSpec& spec = SmallClip());
+  std::string Clip(const std::string& name, const ClipShape& shape = SmallClip());
   // A task from `input` to `output` (none when empty); its position.
   int AddConversion(const std::string& input, const std::string& output);
   // A task whose output raises OnCustomHook.

@@ -259,9 +259,9 @@ double Rms(const std::vector<double>& samples, int from, int to) {
 
 class AudioOutputTest : public EngineTest {
  protected:
-  std::string Clip(const std::string& name, const ClipSpec& spec) {
+  std::string Clip(const std::string& name, const ClipShape& shape) {
     const std::string path = dir.File(name);
-    const std::string failure = MakeClip(path, spec);
+    const std::string failure = MakeClip(path, shape);
     EXPECT_EQ(failure, "");
     return path;
   }
@@ -277,8 +277,8 @@ class AudioOutputTest : public EngineTest {
 };
 
 // An audio-only clip of `samples` samples.
-ClipSpec AudioClip(const std::string& codec, int sampleRate, int channels, int samples, std::string container = "wav") {
-  return ClipSpec{.container = std::move(container),
+ClipShape AudioClip(const std::string& codec, int sampleRate, int channels, int samples, std::string container = "wav") {
+  return ClipShape{.container = std::move(container),
                   .seconds = static_cast<double>(samples) / sampleRate,
                   .videoCodec = "",
                   .audioCodec = codec,
@@ -289,7 +289,7 @@ ClipSpec AudioClip(const std::string& codec, int sampleRate, int channels, int s
 TEST_F(AudioOutputTest, ConversionsKeepEverySampleAndThePitch) {
   const struct {
     const char* name;
-    ClipSpec input;
+    ClipShape input;
     Options options;
     const char* output;
     int rate, channels;
@@ -375,11 +375,11 @@ TEST_F(AudioOutputTest, VolumeScalesAndLimitsEverySample) {
 // writes every stream from 0, so a muxing step moves the audio.
 TEST_F(AudioOutputTest, SyncMethodsPadALateStartOnceAndTreatSmallDrift) {
   constexpr int kRate = 16000;
-  ClipSpec spec = AudioClip("pcm_s16le", kRate, 1, kRate, "matroska");
-  spec.videoCodec = "mpeg4";
-  spec.width = 64;
-  spec.height = 48;
-  const std::string clip = Clip("clip.mkv", spec);
+  ClipShape shape = AudioClip("pcm_s16le", kRate, 1, kRate, "matroska");
+  shape.videoCodec = "mpeg4";
+  shape.width = 64;
+  shape.height = 48;
+  const std::string clip = Clip("clip.mkv", shape);
   const std::string late = dir.File("late.mkv");
   ASSERT_NO_FATAL_FAILURE(ShiftAudio(clip, late, [](std::int64_t time, int) { return time < 500000 ? 500000 : 505000; }));
 
@@ -436,11 +436,11 @@ TEST_F(AudioOutputTest, SyncMethodsPadALateStartOnceAndTreatSmallDrift) {
 // time base is one encoder frame refuse a frame that starts where its
 // predecessor did; the output clock must not follow the jitter backwards.
 TEST_F(AudioOutputTest, JitteringSourceTimesGiveRisingOutputTimes) {
-  ClipSpec spec = AudioClip("aac", 44100, 2, 3 * 44100, "matroska");
-  spec.videoCodec = "mpeg4";
-  spec.width = 64;
-  spec.height = 48;
-  const std::string clip = Clip("clip.mkv", spec);
+  ClipShape shape = AudioClip("aac", 44100, 2, 3 * 44100, "matroska");
+  shape.videoCodec = "mpeg4";
+  shape.width = 64;
+  shape.height = 48;
+  const std::string clip = Clip("clip.mkv", shape);
   const std::string input = dir.File("jitter.mkv");
   ASSERT_NO_FATAL_FAILURE(ShiftAudio(clip, input, [](std::int64_t, int n) { return n % 2 ? -15000 : 0; }));
   const struct {

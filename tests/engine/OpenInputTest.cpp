@@ -30,7 +30,7 @@ class OpenInputTest : public EngineTest {
 TEST_F(OpenInputTest, InputFactsBecomeTheOutputDefaults) {
   const struct {
     const char* name;
-    ClipSpec clip;
+    ClipShape clip;
     Options options;
     int width, height;
     float aspect;

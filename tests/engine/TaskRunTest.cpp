@@ -47,9 +47,9 @@ OutputFacts Probe(const std::string& path) {
 
 class TaskRunTest : public EngineTest {
  protected:
-  std::string Clip(const std::string& name, const ClipSpec& spec) {
+  std::string Clip(const std::string& name, const ClipShape& shape) {
     const std::string path = dir.File(name);
-    EXPECT_EQ(MakeClip(path, spec), "");
+    EXPECT_EQ(MakeClip(path, shape), "");
     return path;
   }
   void Apply(const Options& options) {

@@ -47,9 +47,9 @@ class VideoOutputTest : public EngineTest {
 
   // One second of 96x64 pictures at 25 fps, no sound: the strip of frame
   // markers is the top 8 rows.
-  std::string Clip(const std::string& name, ClipSpec spec = {.width = 96, .height = 64, .audioCodec = ""}) {
+  std::string Clip(const std::string& name, ClipShape shape = {.width = 96, .height = 64, .audioCodec = ""}) {
     const std::string path = dir.File(name);
-    EXPECT_EQ(MakeClip(path, spec), "");
+    EXPECT_EQ(MakeClip(path, shape), "");
     return path;
   }
   void Apply(engine::TCustomFFmpeg& task, const Options& options) {

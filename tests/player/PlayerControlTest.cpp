@@ -152,11 +152,11 @@ TEST_F(PlayerTest, EarlyAndQuickStepsDoNotStall) {
 TEST_F(PlayerTest, PositionsAreSparseAndEndAtTheDuration) {
   const struct {
     const char* name;
-    ClipSpec spec;
+    ClipShape shape;
   } cases[] = {{"video.mp4", ShortClip()}, {"sound.m4a", SoundOnlyClip()}};
   for (const auto& each : cases) {
     SCOPED_TRACE(each.name);
-    ASSERT_TRUE(player.Open(Clip(each.name, each.spec), &display, false));
+    ASSERT_TRUE(player.Open(Clip(each.name, each.shape), &display, false));
     const std::int64_t duration = player.AVProbe().GetFileStreamInfo().Duration;
     PumpUntil([&] { return Reported(psEnd) && !Positions().empty() && Positions().back() == duration; });
     PumpFor(200ms);
@@ -202,11 +202,11 @@ TEST_F(PlayerTest, SeekWhilePausedShowsTheNewPictureAndStaysPaused) {
 // The first picture after a seek is shown after one picture's delay, not
 // after the distance of the seek.
 TEST_F(PlayerTest, PictureAfterALongSeekComesAtOnce) {
-  ClipSpec spec = IntraClip();
-  spec.seconds = 7.0;
-  spec.width = 64;
-  spec.height = 48;
-  ASSERT_TRUE(player.Open(Clip("long.mkv", spec), &display, false));
+  ClipShape shape = IntraClip();
+  shape.seconds = 7.0;
+  shape.width = 64;
+  shape.height = 48;
+  ASSERT_TRUE(player.Open(Clip("long.mkv", shape), &display, false));
   PumpUntil([&] { return display.Shown() > 2; });
   player.Seek(player::kSeekAny | player::kSeekBackward, true, 6000000);
   const auto seeked = std::chrono::steady_clock::now();

@@ -63,10 +63,10 @@ TEST_F(PlayerTest, ShownPicturesCarryTheirOwnTimes) {
   } cases[] = {{"reordered.mp4", "libx264"}, {"inorder.mkv", "mpeg4"}};
   for (const auto& each : cases) {
     SCOPED_TRACE(each.name);
-    ClipSpec spec = ShortClip();
-    spec.videoCodec = each.encoder;
-    spec.audioCodec = "";
-    ASSERT_TRUE(player.Open(Clip(each.name, spec), &display, true));
+    ClipShape shape = ShortClip();
+    shape.videoCodec = each.encoder;
+    shape.audioCodec = "";
+    ASSERT_TRUE(player.Open(Clip(each.name, shape), &display, true));
     PumpUntil([&] { return Reported(psPause); });
     PumpFor(200ms);
     for (int step = 0; step < 4; ++step) {
@@ -119,7 +119,7 @@ TEST_F(PlayerTest, SoundOnlyFileHasNoPictureButAWaveform) {
 // Sample aspect 2:1 makes the 160x120 picture 8:3; the aspect property
 // overrides it or, below 0, fills the area.
 TEST_F(PlayerTest, PictureIsLaidOutByTheAspectRules) {
-  ClipSpec wide = ShortClip();
+  ClipShape wide = ShortClip();
   wide.sampleAspectNum = 2;
   const std::string clip = Clip("wide.mp4", wide);
   const struct {

@@ -80,9 +80,9 @@ void PlayerTest::TearDown() {
   component::FFLogger().SetOnLog(nullptr);
 }
 
-std::string PlayerTest::Clip(const std::string& name, const ClipSpec& spec) {
+std::string PlayerTest::Clip(const std::string& name, const ClipShape& shape) {
   const std::string path = dir.File(name);
-  EXPECT_EQ(MakeClip(path, spec), "");
+  EXPECT_EQ(MakeClip(path, shape), "");
   return path;
 }
 

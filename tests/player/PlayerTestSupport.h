@@ -48,14 +48,14 @@ class TestDisplay : public player::TPlayerDisplay {
 };
 
 // 25 fps pictures of 160x120, stereo AAC, one second.
-inline ClipSpec ShortClip() { return {.seconds = 1.0, .width = 160, .height = 120}; }
+inline ClipShape ShortClip() { return {.seconds = 1.0, .width = 160, .height = 120}; }
 // Every picture a key picture, so that any picture can be sought exactly;
 // no sound, so that the file starts at 0.
-inline ClipSpec IntraClip() {
+inline ClipShape IntraClip() {
   return {
       .container = "matroska", .seconds = 1.0, .videoCodec = "mjpeg", .width = 160, .height = 120, .audioCodec = ""};
 }
-inline ClipSpec SoundOnlyClip() { return {.seconds = 1.0, .videoCodec = ""}; }
+inline ClipShape SoundOnlyClip() { return {.seconds = 1.0, .videoCodec = ""}; }
 
 class PlayerTest : public ::testing::Test {
  protected:
@@ -63,7 +63,7 @@ class PlayerTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  std::string Clip(const std::string& name, const ClipSpec& spec = ShortClip());
+  std::string Clip(const std::string& name, const ClipShape& shape = ShortClip());
   // Runs queued main-thread calls until `done`, for at most 10 s.
   void PumpUntil(const std::function<bool()>& done);
   // Runs queued main-thread calls for the time given.

@@ -96,32 +96,32 @@ std::string AddStream(AVFormatContext* output, Track& track, const std::string& 
   return {};
 }
 
-std::string OpenVideo(AVFormatContext* output, const ClipSpec& spec, VideoTrack& video) {
+std::string OpenVideo(AVFormatContext* output, const ClipShape& shape, VideoTrack& video) {
   video.kind = "video";
-  const AVCodec* codec = avcodec_find_encoder_by_name(spec.videoCodec.c_str());
-  if (!codec || codec->type != AVMEDIA_TYPE_VIDEO) return "no video encoder named '" + spec.videoCodec + "'";
+  const AVCodec* codec = avcodec_find_encoder_by_name(shape.videoCodec.c_str());
+  if (!codec || codec->type != AVMEDIA_TYPE_VIDEO) return "no video encoder named '" + shape.videoCodec + "'";
   if (auto error = CheckCodecFits(output, codec, "video"); !error.empty()) return error;
 
   video.codec.reset(avcodec_alloc_context3(codec));
   if (!video.codec) return "cannot allocate the video encoder";
   AVCodecContext* context = video.codec.get();
   AVRational rate{};
-  av_reduce(&rate.num, &rate.den, spec.frameRateNum, spec.frameRateDen, INT32_MAX);
-  context->width = spec.width;
-  context->height = spec.height;
+  av_reduce(&rate.num, &rate.den, shape.frameRateNum, shape.frameRateDen, INT32_MAX);
+  context->width = shape.width;
+  context->height = shape.height;
   context->framerate = rate;
   context->time_base = av_inv_q(rate);
   context->pix_fmt = codec->pix_fmts ? codec->pix_fmts[0] : AV_PIX_FMT_YUV420P;
-  if (spec.sampleAspectNum > 0) context->sample_aspect_ratio = AVRational{spec.sampleAspectNum, spec.sampleAspectDen};
-  if (spec.videoBitRate > 0) context->bit_rate = spec.videoBitRate;
+  if (shape.sampleAspectNum > 0) context->sample_aspect_ratio = AVRational{shape.sampleAspectNum, shape.sampleAspectDen};
+  if (shape.videoBitRate > 0) context->bit_rate = shape.videoBitRate;
   if (output->oformat->flags & AVFMT_GLOBALHEADER) context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   if (!sws_isSupportedOutput(context->pix_fmt))
     return "cannot make pictures in pixel format '" + std::string(av_get_pix_fmt_name(context->pix_fmt)) +
-           "' for video encoder '" + spec.videoCodec + "'";
+           "' for video encoder '" + shape.videoCodec + "'";
   int error = avcodec_open2(context, codec, nullptr);
-  if (error < 0) return Failed("cannot open video encoder '" + spec.videoCodec + "'", error);
+  if (error < 0) return Failed("cannot open video encoder '" + shape.videoCodec + "'", error);
 
-  if (auto failure = AddStream(output, video, spec.videoLanguage); !failure.empty()) return failure;
+  if (auto failure = AddStream(output, video, shape.videoLanguage); !failure.empty()) return failure;
   video.stream->avg_frame_rate = rate;
   video.stream->sample_aspect_ratio = context->sample_aspect_ratio;
 
@@ -129,8 +129,8 @@ std::string OpenVideo(AVFormatContext* output, const ClipSpec& spec, VideoTrack&
     picture.reset(av_frame_alloc());
     if (!picture) return AVERROR(ENOMEM);
     picture->format = format;
-    picture->width = spec.width;
-    picture->height = spec.height;
+    picture->width = shape.width;
+    picture->height = shape.height;
     return av_frame_get_buffer(picture.get(), 0);
   };
   if ((error = allocatePicture(video.frame, context->pix_fmt)) < 0)
@@ -143,7 +143,7 @@ std::string OpenVideo(AVFormatContext* output, const ClipSpec& spec, VideoTrack&
     bool fullRange = false;
     const AVPixelFormat target = WithoutFullRange(context->pix_fmt, fullRange);
     // Same size on both sides, so the cheapest filter loses nothing.
-    video.scaler.reset(sws_getContext(spec.width, spec.height, AV_PIX_FMT_YUV420P, spec.width, spec.height, target,
+    video.scaler.reset(sws_getContext(shape.width, shape.height, AV_PIX_FMT_YUV420P, shape.width, shape.height, target,
                                       SWS_POINT, nullptr, nullptr, nullptr));
     if (!video.scaler) return cannotConvert;
     if (fullRange) {
@@ -152,41 +152,41 @@ std::string OpenVideo(AVFormatContext* output, const ClipSpec& spec, VideoTrack&
         return cannotConvert;
     }
   }
-  video.end = std::max<int64_t>(1, std::llround(spec.seconds * rate.num / rate.den));
+  video.end = std::max<int64_t>(1, std::llround(shape.seconds * rate.num / rate.den));
   return {};
 }
 
-std::string OpenAudio(AVFormatContext* output, const ClipSpec& spec, AudioTrack& audio) {
+std::string OpenAudio(AVFormatContext* output, const ClipShape& shape, AudioTrack& audio) {
   audio.kind = "audio";
-  const AVCodec* codec = avcodec_find_encoder_by_name(spec.audioCodec.c_str());
-  if (!codec || codec->type != AVMEDIA_TYPE_AUDIO) return "no audio encoder named '" + spec.audioCodec + "'";
+  const AVCodec* codec = avcodec_find_encoder_by_name(shape.audioCodec.c_str());
+  if (!codec || codec->type != AVMEDIA_TYPE_AUDIO) return "no audio encoder named '" + shape.audioCodec + "'";
   if (auto error = CheckCodecFits(output, codec, "audio"); !error.empty()) return error;
 
   if (const int* rates = codec->supported_samplerates) {
-    while (*rates && *rates != spec.sampleRate) ++rates;
+    while (*rates && *rates != shape.sampleRate) ++rates;
     if (!*rates)
-      return "audio encoder '" + spec.audioCodec + "' cannot take " + std::to_string(spec.sampleRate) + " Hz";
+      return "audio encoder '" + shape.audioCodec + "' cannot take " + std::to_string(shape.sampleRate) + " Hz";
   }
   audio.codec.reset(avcodec_alloc_context3(codec));
   if (!audio.codec) return "cannot allocate the audio encoder";
   AVCodecContext* context = audio.codec.get();
   // A default layout is in native order and owns no memory; the context's
   // release call uninitializes it all the same.
-  av_channel_layout_default(&context->ch_layout, spec.channels);
+  av_channel_layout_default(&context->ch_layout, shape.channels);
   if (const AVChannelLayout* layouts = codec->ch_layouts) {
     while (layouts->nb_channels && av_channel_layout_compare(layouts, &context->ch_layout) != 0) ++layouts;
     if (!layouts->nb_channels)
-      return "audio encoder '" + spec.audioCodec + "' cannot take " + std::to_string(spec.channels) + " channels";
+      return "audio encoder '" + shape.audioCodec + "' cannot take " + std::to_string(shape.channels) + " channels";
   }
   context->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
-  context->sample_rate = spec.sampleRate;
-  context->time_base = AVRational{1, spec.sampleRate};
-  if (spec.audioBitRate > 0) context->bit_rate = spec.audioBitRate;
+  context->sample_rate = shape.sampleRate;
+  context->time_base = AVRational{1, shape.sampleRate};
+  if (shape.audioBitRate > 0) context->bit_rate = shape.audioBitRate;
   if (output->oformat->flags & AVFMT_GLOBALHEADER) context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   int error = avcodec_open2(context, codec, nullptr);
-  if (error < 0) return Failed("cannot open audio encoder '" + spec.audioCodec + "'", error);
+  if (error < 0) return Failed("cannot open audio encoder '" + shape.audioCodec + "'", error);
 
-  if (auto failure = AddStream(output, audio, spec.audioLanguage); !failure.empty()) return failure;
+  if (auto failure = AddStream(output, audio, shape.audioLanguage); !failure.empty()) return failure;
 
   const bool anySize = (codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) || context->frame_size <= 0;
   audio.frameSamples = anySize ? kVariableFrameSamples : context->frame_size;
@@ -211,7 +211,7 @@ std::string OpenAudio(AVFormatContext* output, const ClipSpec& spec, AudioTrack&
     return Failed("cannot convert samples to format '" +
                       std::string(av_get_sample_fmt_name(context->sample_fmt)) + "'",
                   error);
-  audio.end = std::max<int64_t>(1, std::llround(spec.seconds * spec.sampleRate));
+  audio.end = std::max<int64_t>(1, std::llround(shape.seconds * shape.sampleRate));
   return {};
 }
 
@@ -317,18 +317,18 @@ std::string SendSamples(AVFormatContext* output, AudioTrack& audio, AVPacket* pa
   return Encode(output, audio, frame, packet);
 }
 
-std::string CheckSpec(const ClipSpec& spec) {
-  if (spec.videoCodec.empty() && spec.audioCodec.empty()) return "a clip needs a video or an audio codec";
-  if (!std::isfinite(spec.seconds) || spec.seconds <= 0) return "clip length must be a positive number of seconds";
-  if (!spec.videoCodec.empty()) {
-    if (spec.width <= 0 || spec.height <= 0) return "picture size must be positive";
-    if (spec.frameRateNum <= 0 || spec.frameRateDen <= 0) return "frame rate must be positive";
-    if (spec.sampleAspectNum < 0 || (spec.sampleAspectNum > 0 && spec.sampleAspectDen <= 0))
+std::string CheckShape(const ClipShape& shape) {
+  if (shape.videoCodec.empty() && shape.audioCodec.empty()) return "a clip needs a video or an audio codec";
+  if (!std::isfinite(shape.seconds) || shape.seconds <= 0) return "clip length must be a positive number of seconds";
+  if (!shape.videoCodec.empty()) {
+    if (shape.width <= 0 || shape.height <= 0) return "picture size must be positive";
+    if (shape.frameRateNum <= 0 || shape.frameRateDen <= 0) return "frame rate must be positive";
+    if (shape.sampleAspectNum < 0 || (shape.sampleAspectNum > 0 && shape.sampleAspectDen <= 0))
       return "sample aspect ratio must be positive";
   }
-  if (!spec.audioCodec.empty()) {
-    if (spec.sampleRate <= 0) return "sample rate must be positive";
-    if (spec.channels <= 0 || spec.channels > 64) return "channel count must be between 1 and 64";
+  if (!shape.audioCodec.empty()) {
+    if (shape.sampleRate <= 0) return "sample rate must be positive";
+    if (shape.channels <= 0 || shape.channels > 64) return "channel count must be between 1 and 64";
   }
   return {};
 }
@@ -336,24 +336,24 @@ std::string CheckSpec(const ClipSpec& spec) {
 // Writes the clip. `touched` becomes true once `path` may hold something of
 // ours, so that the caller removes it on failure after every library object
 // here is released (the file is closed).
-std::string WriteClip(const std::string& path, const ClipSpec& spec, bool& touched) {
-  if (auto error = CheckSpec(spec); !error.empty()) return error;
+std::string WriteClip(const std::string& path, const ClipShape& shape, bool& touched) {
+  if (auto error = CheckShape(shape); !error.empty()) return error;
 
   AVFormatContext* created = nullptr;
   int error = avformat_alloc_output_context2(&created, nullptr,
-                                             spec.container.empty() ? nullptr : spec.container.c_str(), path.c_str());
+                                             shape.container.empty() ? nullptr : shape.container.c_str(), path.c_str());
   OutputPtr output(created);
   if (error < 0 || !output)
-    return spec.container.empty() ? Failed("cannot tell the container from the file name '" + path + "'", error)
-                                   : Failed("no container named '" + spec.container + "'", error);
+    return shape.container.empty() ? Failed("cannot tell the container from the file name '" + path + "'", error)
+                                   : Failed("no container named '" + shape.container + "'", error);
 
   VideoTrack video;
   AudioTrack audio;
-  if (!spec.videoCodec.empty())
-    if (auto failure = OpenVideo(output.get(), spec, video); !failure.empty()) return failure;
-  if (!spec.audioCodec.empty())
-    if (auto failure = OpenAudio(output.get(), spec, audio); !failure.empty()) return failure;
-  for (const auto& [key, value] : spec.fileMetadata)
+  if (!shape.videoCodec.empty())
+    if (auto failure = OpenVideo(output.get(), shape, video); !failure.empty()) return failure;
+  if (!shape.audioCodec.empty())
+    if (auto failure = OpenAudio(output.get(), shape, audio); !failure.empty()) return failure;
+  for (const auto& [key, value] : shape.fileMetadata)
     if (av_dict_set(&output->metadata, key.c_str(), value.c_str(), 0) < 0) return "cannot set the tag '" + key + "'";
 
   if (output->oformat->flags & AVFMT_NOFILE) {
@@ -394,9 +394,9 @@ std::string WriteClip(const std::string& path, const ClipSpec& spec, bool& touch
 
 }  // namespace
 
-std::string MakeClip(const std::string& path, const ClipSpec& spec) {
+std::string MakeClip(const std::string& path, const ClipShape& shape) {
   bool touched = false;
-  std::string error = WriteClip(path, spec, touched);
+  std::string error = WriteClip(path, shape, touched);
   if (!error.empty() && touched) {
     std::error_code ignored;
     std::filesystem::remove(path, ignored);

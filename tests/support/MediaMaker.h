@@ -15,7 +15,7 @@ namespace reelsmith::test {
 // MPEG-4 Part 2 + AAC stereo clip. Fields are in the order designated
 // initializers must follow; every field has an initializer so that
 // designated initialization may leave any of them out.
-struct ClipSpec {
+struct ClipShape {
   // Muxer short name ("mp4", "matroska", "avi", "mpegts", "wav", "mp3"...);
   // empty guesses the muxer from the file name.
   std::string container{};
@@ -61,7 +61,7 @@ struct ClipSpec {
 //   dropped, repeated or reordered frames after any scaling;
 // - below it, a diagonal luma/chroma pattern and a bright square that both
 //   move with n, so that encoders see real motion.
-std::string MakeClip(const std::string& path, const ClipSpec& spec);
+std::string MakeClip(const std::string& path, const ClipShape& shape);
 
 inline constexpr int kFrameMarkerBits = 8;
 

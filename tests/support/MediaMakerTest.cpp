@@ -97,7 +97,7 @@ std::vector<int> DecodedFrameIndices(AVFormatContext* input, const AVStream* str
 struct ClipCase {
   const char* name;
   const char* file;
-  ClipSpec spec;
+  ClipShape shape;
   const char* demuxer;     // one of the names the reopening demuxer answers to
   const char* videoCodec;  // codec name read back; "" = no video stream
   const char* audioCodec;
@@ -170,31 +170,31 @@ class MediaMakerClipTest : public testing::TestWithParam<ClipCase> {};
 // tests rely on to see dropped frames.
 TEST_P(MediaMakerClipTest, ReopensAsRequested) {
   const ClipCase& clip = GetParam();
-  const ClipSpec& spec = clip.spec;
-  for (const std::string& encoder : {spec.videoCodec, spec.audioCodec})
+  const ClipShape& shape = clip.shape;
+  for (const std::string& encoder : {shape.videoCodec, shape.audioCodec})
     if (!encoder.empty() && !avcodec_find_encoder_by_name(encoder.c_str()))
       GTEST_SKIP() << "the media libraries here have no encoder '" << encoder << "'";
   TempDir dir;
   const std::string path = dir.File(clip.file);
-  ASSERT_EQ(MakeClip(path, spec), "");
+  ASSERT_EQ(MakeClip(path, shape), "");
   const InputPtr opened = OpenInput(path);
   ASSERT_NE(opened, nullptr) << "cannot reopen " << path;
   AVFormatContext* input = opened.get();
 
   EXPECT_TRUE(HasName(input->iformat->name, clip.demuxer)) << input->iformat->name;
-  EXPECT_NEAR(input->duration / double(AV_TIME_BASE), spec.seconds, 0.1);
-  for (const auto& [key, value] : spec.fileMetadata) EXPECT_EQ(Tag(input->metadata, key.c_str()), value) << key;
+  EXPECT_NEAR(input->duration / double(AV_TIME_BASE), shape.seconds, 0.1);
+  for (const auto& [key, value] : shape.fileMetadata) EXPECT_EQ(Tag(input->metadata, key.c_str()), value) << key;
 
   const AVStream* audio = FindStream(input, AVMEDIA_TYPE_AUDIO);
   if (*clip.audioCodec == '\0') {
     EXPECT_EQ(audio, nullptr);
   } else if (audio) {
     EXPECT_STREQ(avcodec_get_name(audio->codecpar->codec_id), clip.audioCodec);
-    EXPECT_EQ(audio->codecpar->sample_rate, spec.sampleRate);
-    EXPECT_EQ(audio->codecpar->ch_layout.nb_channels, spec.channels);
+    EXPECT_EQ(audio->codecpar->sample_rate, shape.sampleRate);
+    EXPECT_EQ(audio->codecpar->ch_layout.nb_channels, shape.channels);
     // Some containers tag an unset language "und".
-    if (!spec.audioLanguage.empty()) {
-      EXPECT_EQ(Tag(audio->metadata, "language"), spec.audioLanguage);
+    if (!shape.audioLanguage.empty()) {
+      EXPECT_EQ(Tag(audio->metadata, "language"), shape.audioLanguage);
     }
   } else {
     ADD_FAILURE() << "no audio stream";
@@ -207,20 +207,20 @@ TEST_P(MediaMakerClipTest, ReopensAsRequested) {
   }
   ASSERT_NE(video, nullptr);
   EXPECT_STREQ(avcodec_get_name(video->codecpar->codec_id), clip.videoCodec);
-  EXPECT_EQ(video->codecpar->width, spec.width);
-  EXPECT_EQ(video->codecpar->height, spec.height);
+  EXPECT_EQ(video->codecpar->width, shape.width);
+  EXPECT_EQ(video->codecpar->height, shape.height);
   const AVRational rate = av_guess_frame_rate(input, const_cast<AVStream*>(video), nullptr);
-  EXPECT_NEAR(av_q2d(rate), double(spec.frameRateNum) / spec.frameRateDen, 0.01);
-  if (spec.sampleAspectNum > 0) {
+  EXPECT_NEAR(av_q2d(rate), double(shape.frameRateNum) / shape.frameRateDen, 0.01);
+  if (shape.sampleAspectNum > 0) {
     const AVRational aspect = av_guess_sample_aspect_ratio(input, const_cast<AVStream*>(video), nullptr);
-    EXPECT_EQ(av_cmp_q(aspect, AVRational{spec.sampleAspectNum, spec.sampleAspectDen}), 0)
+    EXPECT_EQ(av_cmp_q(aspect, AVRational{shape.sampleAspectNum, shape.sampleAspectDen}), 0)
         << aspect.num << ":" << aspect.den;
   }
-  if (!spec.videoLanguage.empty()) {
-    EXPECT_EQ(Tag(video->metadata, "language"), spec.videoLanguage);
+  if (!shape.videoLanguage.empty()) {
+    EXPECT_EQ(Tag(video->metadata, "language"), shape.videoLanguage);
   }
 
-  const long frames = std::lround(spec.seconds * spec.frameRateNum / spec.frameRateDen);
+  const long frames = std::lround(shape.seconds * shape.frameRateNum / shape.frameRateDen);
   std::vector<int> expected(frames);
   for (long i = 0; i < frames; ++i) expected[i] = static_cast<int>(i % (1 << kFrameMarkerBits));
   EXPECT_EQ(DecodedFrameIndices(input, video), expected);
@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(Clips, MediaMakerClipTest, testing::ValuesIn(kClips),
 // when the failure comes after the file was created.
 TEST(MediaMakerTest, FailureNamesTheStepAndLeavesNoFile) {
   struct Failure {
-    ClipSpec spec;
+    ClipShape shape;
     const char* file;
     const char* message;  // part of the expected error text
   };
@@ -253,7 +253,7 @@ TEST(MediaMakerTest, FailureNamesTheStepAndLeavesNoFile) {
   for (const Failure& failure : failures) {
     SCOPED_TRACE(failure.file);
     const std::string path = dir.File(failure.file);
-    const std::string error = MakeClip(path, failure.spec);
+    const std::string error = MakeClip(path, failure.shape);
     EXPECT_NE(error.find(failure.message), std::string::npos) << error;
     EXPECT_FALSE(std::filesystem::exists(path));
   }
