@@ -179,17 +179,10 @@ void TCustomVAvudaZOZ::DeliverTerminate(const TTerminateInfo& info) {
 }
 
 void TCustomVAvudaZOZ::WaitForTerminateDeliveries() {
-  platform::TMainThreadDispatcher* dispatcher = platform::MainThreadDispatcher();
-  const bool serve = dispatcher && dispatcher->IsMainThread();
-  std::unique_lock<std::mutex> hold(m_deliveryLock);
-  while (m_deliveriesInFlight > 0) {
-    if (serve) {
-      hold.unlock();
-      dispatcher->RunPending();
-      hold.lock();
-    }
-    m_deliveryChanged.wait_for(hold, std::chrono::milliseconds(20));
-  }
+  platform::WaitServingMainThread([this](std::chrono::milliseconds slice) {
+    std::unique_lock<std::mutex> hold(m_deliveryLock);
+    return m_deliveryChanged.wait_for(hold, slice, [this] { return m_deliveriesInFlight == 0; });
+  });
 }
 
 // A call made by a worker runs in the main thread when the property asks

@@ -13,7 +13,6 @@ namespace {
 
 constexpr const char* kNoOutput = "At least one output file must be specified";
 constexpr const char* kNoInput = "At least one input file must be specified";
-constexpr std::chrono::milliseconds kWaitSlice{20};
 
 }  // namespace
 
@@ -34,11 +33,7 @@ bool TRunEvent::WaitFor(std::chrono::milliseconds timeout) {
 }
 
 void TRunEvent::WaitServingMainThread() {
-  platform::TMainThreadDispatcher* dispatcher = platform::MainThreadDispatcher();
-  const bool serve = dispatcher && dispatcher->IsMainThread();
-  do {
-    if (serve) dispatcher->RunPending();
-  } while (!WaitFor(kWaitSlice));
+  platform::WaitServingMainThread([this](std::chrono::milliseconds slice) { return WaitFor(slice); });
 }
 
 TConvertThread::~TConvertThread() {

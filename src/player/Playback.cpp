@@ -15,13 +15,15 @@ using namespace std::chrono_literals;
 }  // namespace
 
 void WaitServing(const std::function<bool()>& done) {
-  platform::TMainThreadDispatcher* dispatcher = platform::MainThreadDispatcher();
-  const bool serve = dispatcher && dispatcher->IsMainThread();
-  while (!done()) {
-    if (serve) dispatcher->RunPending();
-    if (done()) break;
-    std::this_thread::sleep_for(2ms);
-  }
+  if (done()) return;
+  platform::WaitServingMainThread([&](std::chrono::milliseconds slice) {
+    // Polled in short steps within the slice: what it waits for has no event.
+    for (auto end = std::chrono::steady_clock::now() + slice; std::chrono::steady_clock::now() < end;) {
+      if (done()) return true;
+      std::this_thread::sleep_for(2ms);
+    }
+    return done();
+  });
 }
 
 TPlayback::TPlayback(TCustomPlayer& player, TPlayerDisplay* display, std::string fileName, bool startPaused)

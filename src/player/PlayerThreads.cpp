@@ -121,15 +121,16 @@ void TCustomPlayer::Stop(bool wait) {
 // Waits in 100 ms slices. A play thread that still runs although its lock
 // is free is asked again to quit, and at last the stream is closed here.
 void TCustomPlayer::WaitForPlayThread(const std::shared_ptr<TPlayback>& playback) {
-  platform::TMainThreadDispatcher* dispatcher = platform::MainThreadDispatcher();
-  const bool serve = dispatcher && dispatcher->IsMainThread();
   int retries = 1;
   for (;;) {
-    for (int i = 0; i < 50; ++i) {
-      if (serve) dispatcher->RunPending();
+    bool done = false;
+    const auto sliceEnd = std::chrono::steady_clock::now() + 100ms;
+    platform::WaitServingMainThread([&](std::chrono::milliseconds slice) {
       std::unique_lock<std::mutex> hold(m_playDoneLock);
-      if (m_playDoneChanged.wait_for(hold, 2ms, [this] { return m_playDone; })) return;
-    }
+      done = m_playDoneChanged.wait_for(hold, slice, [this] { return m_playDone; });
+      return done || std::chrono::steady_clock::now() >= sliceEnd;
+    });
+    if (done) return;
     if (!m_playerLock.try_lock_for(100ms)) continue;
     ++retries;
     if (retries <= kQuitRetries || (retries <= kQuitRetriesWhileNotReading && !playback->ReadingInProgress()))

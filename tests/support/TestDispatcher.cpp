@@ -17,17 +17,23 @@ void TestDispatcher::RunAndWait(const std::function<void()>& call) {
     call();
     return;
   }
-  Pending pending{call};
+  auto pending = std::make_shared<Pending>(Pending{call});
   std::unique_lock lock(m_lock);
-  m_queue.push_back(&pending);
+  m_queue.push_back(pending);
   m_changed.notify_all();
-  m_changed.wait(lock, [&] { return pending.finished; });
+  m_changed.wait(lock, [&] { return pending->finished; });
+}
+
+void TestDispatcher::Post(std::function<void()> call) {
+  std::lock_guard lock(m_lock);
+  m_queue.push_back(std::make_shared<Pending>(Pending{std::move(call)}));
+  m_changed.notify_all();
 }
 
 void TestDispatcher::RunPending() {
   std::unique_lock lock(m_lock);
   while (!m_queue.empty()) {
-    Pending* pending = m_queue.front();
+    std::shared_ptr<Pending> pending = m_queue.front();
     m_queue.pop_front();
     lock.unlock();
     pending->call();

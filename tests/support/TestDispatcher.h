@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -16,16 +17,19 @@ namespace reelsmith::test {
 class TestDispatcher : public platform::TMainThreadDispatcher {
  public:
   TestDispatcher();
+  // Removes itself, serving the calls still queued.
   ~TestDispatcher() override;
 
   bool IsMainThread() const override;
   void RunAndWait(const std::function<void()>& call) override;
+  void Post(std::function<void()> call) override;
   void RunPending() override;
 
   // Runs queued calls until `done` returns true (checked after each round).
   void PumpUntil(const std::function<bool()>& done);
 
  private:
+  // A queued call; `finished` is set once it has run, for the caller that waits.
   struct Pending {
     std::function<void()> call;
     bool finished = false;
@@ -34,7 +38,7 @@ class TestDispatcher : public platform::TMainThreadDispatcher {
   const std::thread::id m_mainThread;
   std::mutex m_lock;
   std::condition_variable m_changed;
-  std::deque<Pending*> m_queue;  // guarded by m_lock; entries live on their caller's stack
+  std::deque<std::shared_ptr<Pending>> m_queue;  // guarded by m_lock
 };
 
 }  // namespace reelsmith::test
