@@ -144,13 +144,18 @@ void TFFLogger::LogFmt(const void* sender, TLogLevel level, const char* format, 
   Log(sender, level, message);
 }
 
+// A line for the main thread is posted, never waited for: library threads
+// log while they hold locks (the codec lock above all) that the main thread
+// itself may be waiting for. The posted call looks the handler up when it
+// runs, so a handler cleared meanwhile is not called any more.
 void TFFLogger::Deliver(const void* sender, std::uint32_t threadId, TLogLevel level, const std::string& message) {
-  const TLogEvent handler = m_onLog.Get();
-  if (!handler) return;
-  if (m_triggerInMainThread.load())
-    platform::RunInMainThread([&] { handler(sender, threadId, level, message); });
-  else
-    handler(sender, threadId, level, message);
+  if (!m_triggerInMainThread.load()) {
+    if (const TLogEvent handler = m_onLog.Get()) handler(sender, threadId, level, message);
+    return;
+  }
+  platform::PostToMainThread([this, sender, threadId, level, message] {
+    if (const TLogEvent handler = m_onLog.Get()) handler(sender, threadId, level, message);
+  });
 }
 
 }  // namespace reelsmith::component

@@ -42,6 +42,10 @@ class TFFLogger : public TFFBaseComponent {
   // other text throws std::invalid_argument ("'x' is not a valid integer value").
   void SetLogLevelByName(const std::string& name);
 
+  // When set, a line logged outside the main thread is queued for the main
+  // thread and the logging thread goes on at once; the lines of one thread
+  // reach the handler in the order they were logged, and none is dropped
+  // while a handler is set. When clear, OnLog runs in the logging thread.
   bool TriggerEventInMainThread() const { return m_triggerInMainThread.load(); }
   void SetTriggerEventInMainThread(bool value) { m_triggerInMainThread.store(value); }
 

@@ -9,10 +9,14 @@
 // StartTask. To read a file's facts only: AddTask, InputProbe(index, 0),
 // RemoveTask(index).
 //
-// Threads: the task-list operations and the properties belong to the main
-// thread and take no lock; while a run is active (Working) the list
-// operations throw "Cannot <operation> while working.", so no worker ever
-// sees the list change. The events arrive as the Event section says.
+// Threads: the task-list operations (AddTask, SetOutputFile, RemoveTask,
+// ClearTasks, InputProbe, Task), StartTask and the property setters belong
+// to the main thread and take no lock; while a run is active (Working) the
+// list operations throw "Cannot <operation> while working.", so no worker
+// ever sees the list change. Stop, Pause and Resume may be called from any
+// thread, event handlers included. The events arrive as the Event section
+// says; no thread of the component waits for the main thread while it
+// holds a lock of the component.
 #pragma once
 
 #include <atomic>
@@ -27,6 +31,7 @@
 
 #include "component/EventSlot.h"
 #include "component/FFBaseComponent.h"
+#include "component/TerminateDelivery.h"
 #include "engine/FFmpeg.h"
 #include "platform/ThreadPriority.h"
 #include "probe/AVProbe.h"
@@ -110,8 +115,8 @@ struct TOutputOptions {
 void InitInputOptions(TInputOptions& options);
 void InitOutputOptions(TOutputOptions& options);
 
-// Event records. The component owns one of each and refills it for every
-// delivery; a handler reads it during the call only. Times in microseconds.
+// Event records. Every delivery hands the handler a record of its own,
+// valid during the call only. Times in microseconds.
 struct THookInfo {
   int TaskIndex = -1;
   engine::TBitmap* Bitmap = nullptr;  // the decoded frame as 24-bit BGR, owned by the engine; may be drawn on
@@ -192,11 +197,16 @@ class TCustomVAvudaZOZ : public TFFBaseComponent {
   // Frees the task; later tasks move down by one. Throws std::out_of_range.
   void RemoveTask(int taskIndex);
   // Frees every task and returns to idle; allowed while working only once
-  // the run has been reported ended (AllTerminated).
+  // the run has been reported ended (AllTerminated). Waits, serving the
+  // main thread, until the run's OnTerminate deliveries have been made, so
+  // it cannot be called from an OnTerminate handler (std::logic_error):
+  // such a handler passes the call to the main thread.
   void ClearTasks();
   int TaskCount() const { return static_cast<int>(m_tasks.size()); }
-  // The probe describing an opened input of a task (empty once the task
-  // has run, since the run closes its inputs). Throws std::out_of_range.
+  // The probe describing an opened input of a task, before the run: a
+  // run's worker owns the demuxer it describes, so StartTask closes every
+  // probe and, while working, InputProbe throws "Cannot InputProbe while
+  // working.". Throws std::out_of_range for a bad index.
   probe::TAVProbe& InputProbe(int taskIndex, int inputIndex);
   // A task's engine, for reading its state. Throws std::out_of_range.
   const engine::TFFmpeg& Task(int taskIndex) const;
@@ -208,16 +218,20 @@ class TCustomVAvudaZOZ : public TFFBaseComponent {
 
   // Runs the list. Concurrency <= 0: every task in the calling thread, one
   // after another; returns when all have ended. N > 0: N tasks in worker
-  // threads, each ending task starting the next; returns at once. Each
-  // task's end raises OnTerminate, and after the last one OnTerminate with
-  // TaskIndex -1 ends the run (at once for an empty list).
+  // threads, each ending task starting the next; returns at once (throws
+  // std::system_error, with nothing started, when the run's delivery
+  // thread cannot be made). Each task's end raises OnTerminate, and after
+  // the last one OnTerminate with TaskIndex -1 ends the run (at once for an
+  // empty list).
   void StartTask(int concurrency);
   // Ends the run: no further task starts; running tasks are asked to stop
   // (their outputs are still finalised), tasks not started yet are ended
   // without running. With waitForStop it returns when all have ended,
   // serving main-thread deliveries meanwhile when called in the main
-  // thread; from inside one of the run's own event handlers it would wait
-  // for itself, so handlers use Stop(false). Does nothing when no run is active.
+  // thread. Called from inside one of this component's event handlers it
+  // never waits (the handler's own task could not end while it waits): the
+  // stop then completes after the handler returns. Does nothing when no
+  // run is active.
   void Stop(bool waitForStop);
   // Hold or release the running workers: a paused task keeps its files
   // open and does no work. Tasks that run in the caller's thread are left alone.
@@ -258,12 +272,14 @@ class TCustomVAvudaZOZ : public TFFBaseComponent {
   //   Both in the main thread when TriggerEventInMainThread is set, else
   //   in the worker.
   // OnTerminate: a task's end, or the run's end (TaskIndex -1). In
-  //   threaded runs from a short-lived thread of its own (never the main
-  //   thread), in the order the ends happened: a handler that updates
-  //   windows must pass that work to the main thread.
-  // One lock per event, held while its record is filled and its handler
-  // runs (for OnTerminate in threaded runs: until the delivery thread is
-  // made), so handlers of one kind never run at once for two tasks. An
+  //   threaded runs from the run's delivery thread (never the main
+  //   thread), in the order the ends happened, while the workers go on: a
+  //   handler that updates windows must pass that work to the main thread.
+  //   In runs in the caller's thread, in that thread.
+  // Handlers of one kind never run at once for two tasks: deliveries in
+  // the main thread take turns there, the others run under the event's
+  // lock (the hook's lock is per task: the hooks of two tasks may run at
+  // once). No lock is held while a worker waits for the main thread. An
   // exception from OnProgress or OnPreviewBitmap ends the task with that
   // error; one from OnCustomHook is logged and the frame left unchanged.
   void SetOnCustomHook(TCustomHookEvent handler);
@@ -274,8 +290,14 @@ class TCustomVAvudaZOZ : public TFFBaseComponent {
  private:
   struct TTask {
     engine::TFFmpeg engine;
-    // One per opened input, describing the engine's own demuxer context.
+    // One per opened input, describing the engine's own demuxer context;
+    // main thread, closed by StartTask.
     std::vector<std::unique_ptr<probe::TAVProbe>> probes;
+    // Taken by StartNext before the start: from then on only the task's
+    // own run ends it. Guarded by m_runLock.
+    bool started = false;
+    // Held while the task's OnCustomHook runs (in its worker).
+    std::mutex hookLock;
   };
 
   void RequireIdle(const char* operation) const;
@@ -287,10 +309,9 @@ class TCustomVAvudaZOZ : public TFFBaseComponent {
   // Runs and events (VAvudaZOZThreads.cpp).
   void StartNext();
   void TaskEnded(engine::TFFmpeg* engine);
-  void ReportRunEnd();
-  void DeliverTerminate(const TTerminateInfo& info);
-  void WaitForTerminateDeliveries();
-  void InMainThreadWhenAsked(const std::function<void()>& call);
+  void CallTerminateHandler(const TTerminateEvent& handler, const TTerminateInfo& info);
+  void WaitUntilEnded(engine::TFFmpeg& task);
+  void DeliverToMainThreadWhenAsked(std::mutex& eventLock, const std::function<void()>& call);
   void TaskHook(engine::TFFmpeg* engine, engine::TBitmap& bitmap, int frameNumber, std::int64_t pts, bool& update,
                 bool& stopHook);
   void TaskPreview(engine::TFFmpeg* engine, const engine::TBitmap& bitmap, int frameNumber, std::int64_t pts);
@@ -314,37 +335,28 @@ class TCustomVAvudaZOZ : public TFFBaseComponent {
   TEventSlot<TProgressEvent> m_onProgress;
   TEventSlot<TTerminateEvent> m_onTerminate;
 
-  // The four event locks and the records they guard. The terminate lock is
-  // recursive: a task that ends at once (no output) ends inside the start
-  // that the previous task's end made under the same lock. It also guards
-  // the run counters and covers the start of every threaded task.
-  std::mutex m_hookLock;
-  THookInfo m_hookInfo;
+  // Held while a handler runs outside the main thread (direct delivery),
+  // so that handlers of one kind take turns; never while waiting for the
+  // main thread.
   std::mutex m_previewLock;
-  TPreviewInfo m_previewInfo;
   std::mutex m_progressLock;
-  TProgressInfo m_progressInfo;
-  std::recursive_mutex m_terminateLock;
-  TTerminateInfo m_terminateInfo;
 
-  // Run state, guarded by m_terminateLock. Idle: 0, -1, 0.
-  int m_finishedCount = 0;   // tasks reported ended
-  int m_nextTaskIndex = -1;  // next task to start
-  int m_remainingCount = 0;  // tasks not started yet
-  std::uint64_t m_nextTicket = 0;  // order of the next threaded OnTerminate delivery
+  // Run state. Idle: 0, -1, 0. Never held while a handler runs or a task
+  // starts.
+  std::mutex m_runLock;
+  int m_finishedCount = 0;   // tasks reported ended; guarded by m_runLock
+  int m_nextTaskIndex = -1;  // next task to start; guarded by m_runLock
+  int m_remainingCount = 0;  // tasks not started yet; guarded by m_runLock
   // Written by the main thread (StartTask, ClearTasks) and, for
   // m_allTerminated, by whichever thread reports the run end.
   std::atomic<bool> m_working{false};
   std::atomic<bool> m_allTerminated{false};
   std::atomic<bool> m_threaded{false};
 
-  // Threaded OnTerminate deliveries in flight. Each runs in a detached
-  // thread of its own and waits for its ticket, so they reach the handler
-  // in the order they were made.
-  std::mutex m_deliveryLock;
-  std::condition_variable m_deliveryChanged;
-  std::uint64_t m_servingTicket = 0;  // guarded by m_deliveryLock
-  int m_deliveriesInFlight = 0;       // guarded by m_deliveryLock
+  // A threaded run's OnTerminate deliveries, queued under m_runLock in the
+  // order the ends happen. Made by StartTask and released by ClearTasks
+  // (main thread).
+  std::unique_ptr<TTerminateDelivery> m_terminateDelivery;
 };
 
 // The component as the application uses it.

@@ -106,9 +106,11 @@ void TCustomVAvudaZOZ::RemoveTask(int taskIndex) {
 
 void TCustomVAvudaZOZ::ClearTasks() {
   if (m_working && !m_allTerminated) throw std::runtime_error("Cannot ClearTasks while working.");
+  if (m_terminateDelivery && m_terminateDelivery->InDeliveryThread())
+    throw std::logic_error("Cannot ClearTasks in an OnTerminate handler.");
+  m_terminateDelivery.reset();  // the run end may still be on its way to the handler
   {
-    // The thread that reported the run end may still be leaving the lock.
-    std::lock_guard<std::recursive_mutex> hold(m_terminateLock);
+    std::lock_guard<std::mutex> hold(m_runLock);
     m_finishedCount = 0;
     m_nextTaskIndex = -1;
     m_remainingCount = 0;
@@ -121,6 +123,7 @@ void TCustomVAvudaZOZ::ClearTasks() {
 }
 
 probe::TAVProbe& TCustomVAvudaZOZ::InputProbe(int taskIndex, int inputIndex) {
+  RequireIdle("InputProbe");
   return *m_tasks.at(taskIndex)->probes.at(inputIndex);
 }
 

@@ -3,10 +3,12 @@
 // notifications into OnCustomHook, OnPreviewBitmap, OnProgress and
 // OnTerminate.
 //
-// Lock order: the terminate lock may be held while a task starts (the
-// engine's own locks follow); the hook, preview and progress locks are
-// taken by a worker inside its run and never together. The delivery lock
-// is innermost.
+// Locks: the run lock guards the counters and each task's started mark and
+// is held for bookkeeping only, never while a task starts or a handler
+// runs. The preview and progress locks are held while a handler runs in a
+// worker, a task's hook lock while its hook runs; none of them is held
+// while a worker waits for the main thread. The delivery queue's lock is
+// innermost.
 #include <chrono>
 #include <exception>
 #include <thread>
@@ -16,10 +18,32 @@
 #include "platform/MainThreadDispatcher.h"
 
 namespace reelsmith::component {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The component whose event handler the calling thread is running, if any.
+thread_local const TCustomVAvudaZOZ* t_inHandlerOf = nullptr;
+
+// Marks the calling thread as inside a handler of `component` for its lifetime.
+class THandlerScope {
+ public:
+  explicit THandlerScope(const TCustomVAvudaZOZ* component) : m_previous(t_inHandlerOf) {
+    t_inHandlerOf = component;
+  }
+  ~THandlerScope() { t_inHandlerOf = m_previous; }
+  THandlerScope(const THandlerScope&) = delete;
+  THandlerScope& operator=(const THandlerScope&) = delete;
+
+ private:
+  const TCustomVAvudaZOZ* m_previous;
+};
+
+}  // namespace
 
 TCustomVAvudaZOZ::~TCustomVAvudaZOZ() {
   {
-    std::lock_guard<std::recursive_mutex> hold(m_terminateLock);
+    std::lock_guard<std::mutex> hold(m_runLock);
     m_remainingCount = 0;  // nothing starts any more
   }
   for (const auto& task : m_tasks) task->engine.RequestStop();
@@ -27,15 +51,12 @@ TCustomVAvudaZOZ::~TCustomVAvudaZOZ() {
     task->engine.WaitForRunDone();
     task->engine.WaitForTerminateDone();
   }
-  WaitForTerminateDeliveries();
-  // A delivery still holding a lock finishes first.
-  for (std::mutex* lock : {&m_hookLock, &m_previewLock, &m_progressLock}) std::lock_guard<std::mutex> hold(*lock);
-  { std::lock_guard<std::recursive_mutex> hold(m_terminateLock); }
+  m_terminateDelivery.reset();  // delivers what is still queued first
   m_tasks.clear();
 }
 
 int TCustomVAvudaZOZ::RemainingCount() {
-  std::lock_guard<std::recursive_mutex> hold(m_terminateLock);
+  std::lock_guard<std::mutex> hold(m_runLock);
   return m_remainingCount;
 }
 
@@ -53,57 +74,91 @@ void TCustomVAvudaZOZ::ConnectHook(engine::TFFmpeg& engine) {
 
 void TCustomVAvudaZOZ::StartTask(int concurrency) {
   RequireIdle("StartTask");
+  const bool threaded = concurrency > 0;
+  if (threaded && !m_terminateDelivery) m_terminateDelivery = std::make_unique<TTerminateDelivery>();
+  // From here on the workers own the demuxers the probes describe.
+  for (const auto& task : m_tasks)
+    for (const auto& probe : task->probes) probe->Close();
+  bool empty = false;
   {
-    std::lock_guard<std::recursive_mutex> hold(m_terminateLock);
+    std::lock_guard<std::mutex> hold(m_runLock);
     m_finishedCount = 0;
     m_nextTaskIndex = 0;
     m_remainingCount = TaskCount();
     m_allTerminated = false;
-    m_threaded = concurrency > 0;
+    m_threaded = threaded;
     m_working = true;
-    if (m_tasks.empty()) {
-      ReportRunEnd();
-      return;
+    empty = m_tasks.empty();
+  }
+  if (empty) {
+    const TTerminateInfo runEnd{-1, true, false, ""};
+    if (threaded) {
+      m_allTerminated = true;
+      const TTerminateEvent handler = m_onTerminate.Get();
+      if (handler) m_terminateDelivery->Queue([this, handler, runEnd] { CallTerminateHandler(handler, runEnd); });
+    } else {
+      CallTerminateHandler(m_onTerminate.Get(), runEnd);
+      m_allTerminated = true;
     }
+    return;
   }
   while (RemainingCount() > 0) {
     StartNext();
-    if (m_threaded && --concurrency == 0) break;
+    if (threaded && --concurrency == 0) break;
   }
 }
 
 void TCustomVAvudaZOZ::StartNext() {
-  std::unique_lock<std::recursive_mutex> hold(m_terminateLock);
-  if (m_remainingCount <= 0) return;
-  --m_remainingCount;
-  // Advanced before the start, so that a task that ends at once is counted
-  // once and the start its end makes takes the following task.
-  engine::TFFmpeg& task = m_tasks[m_nextTaskIndex++]->engine;
-  task.SetProgressInterval(std::int64_t{m_progressInterval} * 1000);
-  // Not threaded, the task runs here: its end takes the lock itself, and a
-  // Stop from another thread must not wait for the whole run.
-  if (!m_threaded) hold.unlock();
-  if (engine::TConvertThread* worker = task.Start(m_threaded, m_threadPriority)) worker->Resume();
+  engine::TFFmpeg* task = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(m_runLock);
+    if (m_remainingCount <= 0) return;
+    --m_remainingCount;
+    // Advanced before the start, so that a task that ends at once is counted
+    // once and the start its end makes takes the following task; marked, so
+    // that a Stop from now on leaves its end to its own run.
+    TTask& entry = *m_tasks[m_nextTaskIndex++];
+    entry.started = true;
+    task = &entry.engine;
+  }
+  task->SetProgressInterval(std::int64_t{m_progressInterval} * 1000);
+  // The lock is free: a task that ends at once takes it in TaskEnded, and a
+  // task run here must not make a Stop from another thread wait for it.
+  if (engine::TConvertThread* worker = task->Start(m_threaded, m_threadPriority)) worker->Resume();
 }
 
 void TCustomVAvudaZOZ::Stop(bool waitForStop) {
   if (!m_working) return;
+  // The handler's own task cannot end before the handler returns.
+  if (t_inHandlerOf == this) waitForStop = false;
+  std::vector<std::pair<engine::TFFmpeg*, bool>> tasks;  // each with its started mark
   {
-    std::lock_guard<std::recursive_mutex> hold(m_terminateLock);
-    m_remainingCount = 0;
+    std::lock_guard<std::mutex> hold(m_runLock);
+    m_remainingCount = 0;  // from here no task starts
+    for (const auto& entry : m_tasks) tasks.emplace_back(&entry->engine, entry->started);
   }
-  // From here no task starts, so a task that is neither running nor
-  // terminated never ran.
-  for (const auto& entry : m_tasks) {
-    engine::TFFmpeg& task = entry->engine;
-    if (task.Running()) {
-      task.RequestStop();  // also opens the pause gate
-      if (waitForStop) task.WaitForRunDone();
-    } else if (!task.Terminated()) {
-      task.TerminateUnstarted();
-      if (waitForStop) task.WaitForTerminateDone();
+  // In list order, each ended before the next when waiting, so that the
+  // ends are reported in list order.
+  for (auto [task, started] : tasks) {
+    if (started) {
+      task->RequestStop();  // also opens the pause gate
+      if (waitForStop) WaitUntilEnded(*task);
+    } else {
+      task->TerminateUnstarted();
+      if (waitForStop) task->WaitForTerminateDone();
     }
   }
+}
+
+// A started task may still be on its way into Start: wait for its end by
+// the terminated mark, then for its worker to have left the run.
+void TCustomVAvudaZOZ::WaitUntilEnded(engine::TFFmpeg& task) {
+  platform::WaitServingMainThread([&task](std::chrono::milliseconds slice) {
+    const auto until = std::chrono::steady_clock::now() + slice;
+    while (!task.Terminated() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+    return task.Terminated();
+  });
+  task.WaitForRunDone();
 }
 
 void TCustomVAvudaZOZ::Pause() {
@@ -117,83 +172,76 @@ void TCustomVAvudaZOZ::Resume() {
     if (entry->engine.Paused()) entry->engine.Resume();
 }
 
-// A task's end, in the thread that ran it (or ended it).
+// A task's end, in the thread that ran it (or ended it). The counters are
+// settled under the run lock, where a threaded run also queues its
+// deliveries, so that they keep the order of the ends; a run in the
+// caller's thread delivers here after the lock is released.
 void TCustomVAvudaZOZ::TaskEnded(engine::TFFmpeg* engine) {
-  std::lock_guard<std::recursive_mutex> hold(m_terminateLock);
-  const int index = IndexOf(engine);
-  // The run closed the inputs the probes describe.
-  for (const auto& probe : m_tasks[index]->probes) probe->Close();
-  m_terminateInfo = {index, engine->Finished(), engine->ErrorOccurred(), engine->ErrorMessage()};
-  DeliverTerminate(m_terminateInfo);
-  ++m_finishedCount;
-  if (m_remainingCount < 1) {
-    if (m_finishedCount >= TaskCount()) ReportRunEnd();
-  } else if (m_threaded) {
-    StartNext();
-  }
-}
-
-// Under the terminate lock. In a threaded run AllTerminated is set before
-// the delivery, so that the run-end handler, running in a thread of its
-// own, may clear the list; in the caller's thread it is set after, since
-// the handler then runs inside the last task's run, which the list must
-// not free.
-void TCustomVAvudaZOZ::ReportRunEnd() {
-  m_terminateInfo = {-1, true, false, ""};
-  if (m_threaded) m_allTerminated = true;
-  DeliverTerminate(m_terminateInfo);
-  m_allTerminated = true;
-}
-
-void TCustomVAvudaZOZ::DeliverTerminate(const TTerminateInfo& info) {
   const TTerminateEvent handler = m_onTerminate.Get();
-  if (!handler) return;
-  // The run goes on whatever the handler throws.
-  auto call = [this, handler](const TTerminateInfo& record) {
-    try {
-      handler(this, record);
-    } catch (const std::exception& error) {
-      FFLogger().Log(this, llError, std::string("Error occurs OnTerminate: ") + error.what());
-    } catch (...) {
-      FFLogger().Log(this, llError, "Error occurs OnTerminate: unknown exception");
-    }
-  };
-  if (!m_threaded) return call(info);
-
-  const std::uint64_t ticket = m_nextTicket++;
+  TTerminateInfo ended;
+  bool runEnded = false, startNext = false;
+  const bool threaded = m_threaded;
   {
-    std::lock_guard<std::mutex> hold(m_deliveryLock);
-    ++m_deliveriesInFlight;
-  }
-  std::thread([this, info, ticket, call] {
-    {
-      std::unique_lock<std::mutex> hold(m_deliveryLock);
-      m_deliveryChanged.wait(hold, [&] { return m_servingTicket == ticket; });
+    std::lock_guard<std::mutex> hold(m_runLock);
+    ended = {IndexOf(engine), engine->Finished(), engine->ErrorOccurred(), engine->ErrorMessage()};
+    ++m_finishedCount;
+    if (m_remainingCount < 1)
+      runEnded = m_finishedCount >= TaskCount();
+    else
+      startNext = threaded;
+    if (threaded) {
+      if (handler) m_terminateDelivery->Queue([this, handler, ended] { CallTerminateHandler(handler, ended); });
+      if (runEnded) {
+        // Set before the run end is delivered: its handler may have the
+        // main thread clear the list at once.
+        m_allTerminated = true;
+        const TTerminateInfo runEnd{-1, true, false, ""};
+        if (handler) m_terminateDelivery->Queue([this, handler, runEnd] { CallTerminateHandler(handler, runEnd); });
+      }
     }
-    call(info);
-    std::lock_guard<std::mutex> hold(m_deliveryLock);
-    ++m_servingTicket;
-    --m_deliveriesInFlight;
-    m_deliveryChanged.notify_all();
-  }).detach();
+  }
+  if (!threaded) {
+    CallTerminateHandler(handler, ended);
+    // Set after the delivery: the handler runs inside the last task's run,
+    // which the list must not free.
+    if (runEnded) {
+      CallTerminateHandler(handler, {-1, true, false, ""});
+      m_allTerminated = true;
+    }
+  }
+  if (startNext) StartNext();
 }
 
-void TCustomVAvudaZOZ::WaitForTerminateDeliveries() {
-  platform::WaitServingMainThread([this](std::chrono::milliseconds slice) {
-    std::unique_lock<std::mutex> hold(m_deliveryLock);
-    return m_deliveryChanged.wait_for(hold, slice, [this] { return m_deliveriesInFlight == 0; });
-  });
+// The run goes on whatever the handler throws.
+void TCustomVAvudaZOZ::CallTerminateHandler(const TTerminateEvent& handler, const TTerminateInfo& info) {
+  if (!handler) return;
+  THandlerScope scope(this);
+  try {
+    handler(this, info);
+  } catch (const std::exception& error) {
+    FFLogger().Log(this, llError, std::string("Error occurs OnTerminate: ") + error.what());
+  } catch (...) {
+    FFLogger().Log(this, llError, "Error occurs OnTerminate: unknown exception");
+  }
 }
 
 // A call made by a worker runs in the main thread when the property asks
-// for it; an exception it throws is thrown again in the worker, as if the
-// handler had run there.
-void TCustomVAvudaZOZ::InMainThreadWhenAsked(const std::function<void()>& call) {
-  if (!m_triggerInMainThread) return call();
+// for it, the worker waiting without any lock of ours; otherwise here,
+// under the event's lock. An exception it throws is thrown again in the
+// worker, as if the handler had run there.
+void TCustomVAvudaZOZ::DeliverToMainThreadWhenAsked(std::mutex& eventLock, const std::function<void()>& call) {
+  auto scoped = [this, &call] {
+    THandlerScope scope(this);
+    call();
+  };
+  if (!m_triggerInMainThread) {
+    std::lock_guard<std::mutex> hold(eventLock);
+    return scoped();
+  }
   std::exception_ptr failure;
   platform::RunInMainThread([&] {
     try {
-      call();
+      scoped();
     } catch (...) {
       failure = std::current_exception();
     }
@@ -203,32 +251,34 @@ void TCustomVAvudaZOZ::InMainThreadWhenAsked(const std::function<void()>& call) 
 
 void TCustomVAvudaZOZ::TaskHook(engine::TFFmpeg* engine, engine::TBitmap& bitmap, int frameNumber, std::int64_t pts,
                                 bool& update, bool& stopHook) {
-  std::lock_guard<std::mutex> hold(m_hookLock);
   const TCustomHookEvent handler = m_onCustomHook.Get();
   if (!handler) return;
-  m_hookInfo = {IndexOf(engine), &bitmap, frameNumber, pts, update, stopHook};
-  handler(this, &m_hookInfo);
-  update = m_hookInfo.Update;
-  stopHook = m_hookInfo.StopHook;
+  const int index = IndexOf(engine);
+  THookInfo info{index, &bitmap, frameNumber, pts, update, stopHook};
+  {
+    std::lock_guard<std::mutex> hold(m_tasks[index]->hookLock);
+    THandlerScope scope(this);
+    handler(this, &info);
+  }
+  update = info.Update;
+  stopHook = info.StopHook;
 }
 
 void TCustomVAvudaZOZ::TaskPreview(engine::TFFmpeg* engine, const engine::TBitmap& bitmap, int frameNumber,
                                    std::int64_t pts) {
-  std::lock_guard<std::mutex> hold(m_previewLock);
   const TPreviewBitmapEvent handler = m_onPreviewBitmap.Get();
   if (!handler) return;
-  m_previewInfo = {IndexOf(engine), &bitmap, frameNumber, pts};
-  InMainThreadWhenAsked([&] { handler(this, m_previewInfo); });
+  const TPreviewInfo info{IndexOf(engine), &bitmap, frameNumber, pts};
+  DeliverToMainThreadWhenAsked(m_previewLock, [&] { handler(this, info); });
 }
 
 void TCustomVAvudaZOZ::TaskProgress(engine::TFFmpeg* engine, const engine::TProgressReport& report) {
-  std::lock_guard<std::mutex> hold(m_progressLock);
   const TProgressEvent handler = m_onProgress.Get();
   if (!handler) return;
-  m_progressInfo = {IndexOf(engine), report.fileIndex,      report.frameNumber,     report.fps,
-                    report.quality,  report.bitRate,        report.totalSize,       report.currentDuration,
-                    report.totalDuration};
-  InMainThreadWhenAsked([&] { handler(this, &m_progressInfo); });
+  TProgressInfo info{IndexOf(engine), report.fileIndex,      report.frameNumber,     report.fps,
+                     report.quality,  report.bitRate,        report.totalSize,       report.currentDuration,
+                     report.totalDuration};
+  DeliverToMainThreadWhenAsked(m_progressLock, [&] { handler(this, &info); });
 }
 
 }  // namespace reelsmith::component

@@ -64,8 +64,9 @@ TConvertThread* TCustomFFmpeg::Start(bool threaded, platform::ThreadPriority pri
     DoTerminate();
     return nullptr;
   }
+  // A stop requested before the start is kept: the run then ends at the
+  // top of its first round. A task starts only once, so none is left over.
   m_running = true;
-  m_stopRequested = false;
   m_finished = false;
   m_terminated = false;
   if (!threaded) {

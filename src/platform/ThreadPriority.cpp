@@ -5,16 +5,24 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace reelsmith::platform {
 namespace {
 
-int NiceValueFor(ThreadPriority priority) {
+constexpr int kLowestNice = 19;
+
+int NiceStepFor(ThreadPriority priority) {
   switch (priority) {
     case ThreadPriority::Lower: return 5;
     case ThreadPriority::Lowest: return 10;
     default: return 0;
   }
 }
+
+// The program's own nice value: that of its main thread, whose thread id
+// is the process id.
+int ProgramNice() { return getpriority(PRIO_PROCESS, static_cast<id_t>(getpid())); }
 
 }  // namespace
 
@@ -25,7 +33,8 @@ bool SetCurrentThreadPriority(ThreadPriority priority) {
   const int policy = priority == ThreadPriority::Idle ? SCHED_IDLE : SCHED_OTHER;
   if (sched_setscheduler(thread, policy, &param) != 0) return false;
   if (priority == ThreadPriority::Idle) return true;
-  return setpriority(PRIO_PROCESS, static_cast<id_t>(thread), NiceValueFor(priority)) == 0;
+  const int nice = std::min(ProgramNice() + NiceStepFor(priority), kLowestNice);
+  return setpriority(PRIO_PROCESS, static_cast<id_t>(thread), nice) == 0;
 }
 
 ThreadPriority ThreadPriorityFromSetting(int value) {

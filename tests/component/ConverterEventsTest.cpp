@@ -4,6 +4,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -58,7 +59,8 @@ TEST_F(ConverterEventsTest, EachEventArrivesInItsThread) {
 
     EXPECT_EQ(hook.inMainThread, 0);
     EXPECT_EQ(hook.elsewhere, 10);
-    EXPECT_EQ(workerNice, 5);  // the worker took the lower priority
+    // The worker took the lower priority, counted from the program's own.
+    EXPECT_EQ(workerNice, std::min(getpriority(PRIO_PROCESS, static_cast<id_t>(getpid())) + 5, 19));
     EXPECT_EQ(terminate.inMainThread, 0);
     for (Arrivals* asked : {&preview, &progress}) {
       EXPECT_GE(asked->inMainThread + asked->elsewhere, 1);

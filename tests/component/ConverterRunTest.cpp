@@ -47,7 +47,7 @@ TEST_F(ConverterRunTest, ATaskWithoutOutputIsReportedAndTheRunGoesOn) {
   RecordTerminates();
   converter.StartTask(1);
   PumpUntil([&] { return RunEnded(); });
-  std::this_thread::sleep_for(50ms);  // time for a second run end to show
+  converter.ClearTasks();  // returns once every delivery of the run has been made
   ASSERT_EQ(TerminatedIndices(), (std::vector<int>{0, 1, 2, -1}));
   const std::vector<component::TTerminateInfo> ends = Terminates();
   EXPECT_TRUE(ends[0].Finished);
@@ -56,7 +56,6 @@ TEST_F(ConverterRunTest, ATaskWithoutOutputIsReportedAndTheRunGoesOn) {
   EXPECT_EQ(ends[1].ErrorMessage, "At least one output file must be specified");
   EXPECT_TRUE(ends[2].Finished);
   ExpectFrames(dir.File("out2.mp4"), 10);
-  converter.ClearTasks();
 }
 
 TEST_F(ConverterRunTest, NoMoreWorkersThanTheConcurrency) {
@@ -144,11 +143,18 @@ TEST_F(ConverterRunTest, APausedTaskDoesNoWorkUntilResumed) {
   EXPECT_EQ(hooks, hooksWhilePaused);
   EXPECT_EQ(reports, reportsWhilePaused);
   EXPECT_LT(hooks, 10);
+  // The list, and the probes of the demuxers the worker reads, are locked.
   try {
     converter.ClearTasks();
     ADD_FAILURE() << "ClearTasks during a run";
   } catch (const std::runtime_error& error) {
     EXPECT_STREQ(error.what(), "Cannot ClearTasks while working.");
+  }
+  try {
+    converter.InputProbe(0, 0);
+    ADD_FAILURE() << "InputProbe during a run";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "Cannot InputProbe while working.");
   }
 
   converter.Resume();

@@ -4,16 +4,20 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include "platform/FileSystem.h"
 #include "platform/Identity.h"
+#include "platform/MainThreadDispatcher.h"
 #include "platform/Paths.h"
 #include "platform/Power.h"
 #include "platform/ThreadPriority.h"
 #include "support/TempDir.h"
+#include "support/TestDispatcher.h"
+#include "support/Watchdog.h"
 
 namespace reelsmith::platform {
 namespace {
@@ -125,9 +129,31 @@ TEST(ThreadPriorityTest, AppliesToTheCallingThreadOnly) {
     idlePolicy = sched_getscheduler(0);
   });
   worker.join();
-  EXPECT_EQ(lowestNice, 10);
+  EXPECT_EQ(lowestNice, std::min(before + 10, 19));  // counted from the program's own
   EXPECT_EQ(idlePolicy, SCHED_IDLE);
   EXPECT_EQ(getpriority(PRIO_PROCESS, 0), before);
+}
+
+// A worker waiting in the dispatcher while the main thread removes it: the
+// removal runs the call before the dispatcher goes, and later calls run
+// where they are made.
+TEST(MainThreadDispatcherTest, RemovalServesTheCallsStillWaiting) {
+  test::Watchdog watchdog(std::chrono::seconds(20), "removing a dispatcher with a waiting caller");
+  auto dispatcher = std::make_unique<test::TestDispatcher>();
+  const std::thread::id mainThread = std::this_thread::get_id();
+  std::thread::id waitedCallRan, postedCallRan, laterCallRan;
+  std::thread worker([&] {
+    PostToMainThread([&] { postedCallRan = std::this_thread::get_id(); });
+    RunInMainThread([&] { waitedCallRan = std::this_thread::get_id(); });
+  });
+  while (dispatcher->PendingCount() < 2) std::this_thread::yield();
+  dispatcher.reset();
+  worker.join();
+  EXPECT_EQ(postedCallRan, mainThread);
+  EXPECT_EQ(waitedCallRan, mainThread);
+  EXPECT_FALSE(IsMainThread());
+  std::thread([&] { RunInMainThread([&] { laterCallRan = std::this_thread::get_id(); }); }).join();
+  EXPECT_NE(laterCallRan, mainThread);
 }
 
 }  // namespace

@@ -43,6 +43,11 @@ void TestDispatcher::RunPending() {
   }
 }
 
+int TestDispatcher::PendingCount() {
+  std::lock_guard lock(m_lock);
+  return static_cast<int>(m_queue.size());
+}
+
 void TestDispatcher::PumpUntil(const std::function<bool()>& done) {
   while (!done()) {
     RunPending();

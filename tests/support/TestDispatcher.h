@@ -27,6 +27,8 @@ class TestDispatcher : public platform::TMainThreadDispatcher {
 
   // Runs queued calls until `done` returns true (checked after each round).
   void PumpUntil(const std::function<bool()>& done);
+  // Calls queued and not yet run.
+  int PendingCount();
 
  private:
   // A queued call; `finished` is set once it has run, for the caller that waits.
