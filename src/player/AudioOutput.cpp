@@ -29,6 +29,11 @@ bool TPlayback::OpenAudio(std::string& error) {
     error = "SDL_OpenAudio() failed: " + m_audioSubsystemError;
     return false;
   }
+  component::FramePtr frame(ff::avutil.av_frame_alloc());
+  if (!frame) {
+    error = "out of memory while decoding the sound of file: " + m_fileName;
+    return false;
+  }
   const AVCodecParameters* parameters = m_audioStream->codecpar;
   int channels = parameters->ch_layout.nb_channels;
   if (channels < 1 || channels > 2) channels = 2;
@@ -48,7 +53,7 @@ bool TPlayback::OpenAudio(std::string& error) {
   m_audioChannels = channels;
   m_audioSampleRate = parameters->sample_rate;
   m_audioBuffer.assign(kDecodeBufferBytes, 0);
-  m_audioFrame.reset(ff::avutil.av_frame_alloc());
+  m_audioFrame = std::move(frame);
   return true;
 }
 

@@ -12,9 +12,11 @@ void TEventRing::Push(const TPlayerEvent& event) {
     return;
   }
   if (m_entries.size() >= kCapacity) {
-    auto oldestPosition = std::find_if(m_entries.begin(), m_entries.end(),
-                                       [](const TPlayerEvent& entry) { return entry.kind == Kind::Position; });
-    m_entries.erase(oldestPosition != m_entries.end() ? oldestPosition : m_entries.begin());
+    auto victim = std::find_if(m_entries.begin(), m_entries.end(),
+                               [](const TPlayerEvent& entry) { return entry.kind == Kind::Position; });
+    if (victim == m_entries.end())
+      victim = std::find_if(m_entries.begin(), m_entries.end(), [](const TPlayerEvent& entry) { return !entry.last; });
+    if (victim != m_entries.end()) m_entries.erase(victim);
   }
   m_entries.push_back(event);
   m_changed.notify_one();
@@ -26,11 +28,6 @@ TPlayerEvent TEventRing::Pop() {
   TPlayerEvent event = m_entries.front();
   m_entries.pop_front();
   return event;
-}
-
-void TEventRing::Clear() {
-  std::lock_guard<std::mutex> hold(m_lock);
-  m_entries.clear();
 }
 
 }  // namespace reelsmith::player

@@ -4,7 +4,9 @@
 // handler sees fewer, fresher positions; state changes are never merged
 // with one another, and when the ring is full the oldest position gives way
 // first (the oldest state only when no position waits), so no state change
-// is lost while positions are plentiful.
+// is lost while positions are plentiful. A file's last event is never given
+// up: the event thread counts on it to know that the file is done (it may
+// take the ring past 10 entries when nothing else can give way).
 #pragma once
 
 #include <condition_variable>
@@ -19,6 +21,7 @@ struct TPlayerEvent {
   Kind kind = Kind::Position;
   int state = 0;              // a TPlayState, for Kind::State
   std::int64_t position = 0;  // microseconds, for Kind::Position
+  bool last = false;          // the file's last event (its psStop)
 };
 
 class TEventRing {
@@ -28,7 +31,6 @@ class TEventRing {
   void Push(const TPlayerEvent& event);
   // Waits for the oldest entry and removes it.
   TPlayerEvent Pop();
-  void Clear();
 
  private:
   std::mutex m_lock;

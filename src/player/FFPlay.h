@@ -10,10 +10,28 @@
 // flag 4 and pauses.
 //
 // Threads: the operations and the property setters belong to the main
-// thread. Per open file the player runs a play thread (its event loop, the
-// only thread that talks to the panel), an event thread (OnPosition,
-// OnState), a reader, a video decoder, a subtitle decoder when there are
-// subtitles, a refresh timer, and SDL's audio thread.
+// thread, or to a handler of OnFileOpen, OnPosition or OnState while it
+// runs (in whichever thread runs it); never call them from two threads at
+// once. Per open file the player runs a play thread (its event loop, the
+// only thread that talks to the panel), a reader, a video decoder, a
+// subtitle decoder when there are subtitles, a refresh timer and SDL's
+// audio thread; one event thread delivers OnPosition and OnState, in the
+// main thread when TriggerEventInMainThread (it then waits until the
+// handler has run there), else itself. No player thread waits for the
+// main thread while it holds a lock that an operation waits for: the one
+// lock held across such a wait, the play loop's (while it draws into the
+// panel, and while it closes a file whose threads may be delivering log
+// lines to the main thread), is taken by Stop only 100 ms at a time,
+// between servings of the main thread.
+//
+// Handlers may call every operation, Open and Stop(true) included (a
+// playlist opens the next file from its psEnd handler). Inside a handler
+// Stop(true) waits for the play thread, so the file is closed when it
+// returns, but not for the event thread, which is busy with that very
+// handler: the events still queued, the closed file's psStop last, are
+// delivered once the handler has returned, and after them those of a file
+// the handler opened, from its psPlay on. A handler must not destroy the
+// player.
 #pragma once
 
 #include <atomic>
@@ -87,13 +105,18 @@ class TCustomPlayer : public component::TFFBaseComponent {
   bool LoadAVLib(const std::string& folder);
   bool AVLibLoaded() const;
 
-  // Opens the file and starts playing it (paused when startPaused: psPause
-  // is then reported once the second picture is ready). `display` may be
-  // nullptr: the file plays without being shown. False with LastErrMsg.
+  // Stops what plays (also a file that a handler served meanwhile opens),
+  // then opens the file and starts playing it (paused when startPaused:
+  // psPause is then reported once the second picture is ready). `display`
+  // may be nullptr: the file plays without being shown. False with
+  // LastErrMsg.
   bool Open(const std::string& fileName, TPlayerDisplay* display, bool startPaused);
   // Ends playback and closes the file; psStop is the last state reported.
   // With wait it returns when the player's threads have ended, serving
-  // main-thread deliveries meanwhile.
+  // main-thread deliveries meanwhile; inside a handler, when the file's
+  // threads have ended (the event thread ends after the handler). When a
+  // handler served during the wait opens another file, it returns at once
+  // and leaves that file playing.
   void Stop(bool wait);
   void Pause();
   void Resume();
@@ -173,9 +196,17 @@ class TCustomPlayer : public component::TFFBaseComponent {
   void StartThreads(std::shared_ptr<TPlayback> playback);
   void PlayThreadBody(std::shared_ptr<TPlayback> playback);
   void EventThreadBody();
-  void WaitForPlayThread(const std::shared_ptr<TPlayback>& playback);
-  void JoinThreads();
+  std::uint64_t FilesStarted();
+  // Asks the play loop to quit; the playback asked, if any.
+  std::shared_ptr<TPlayback> RequestStop();
+  // Stop(true). False when a handler run meanwhile opened another file,
+  // which then plays on.
+  bool StopAndWait();
+  void WaitForPlayThread(const std::shared_ptr<TPlayback>& playback, std::uint64_t file);
+  bool JoinEventThread(std::uint64_t file);
   void Deliver(const char* eventName, const std::function<void()>& call);
+  // True while this thread runs (or is nested in) a handler of this player.
+  bool InOwnHandler() const;
 
   // Called by the playback's threads.
   void QueueState(TPlayState state);
@@ -184,7 +215,7 @@ class TCustomPlayer : public component::TFFBaseComponent {
   bool HookWanted() const;
   void StreamClosed(const TPlaybackStatistics& statistics);
 
-  // Main thread.
+  // Main thread, or a handler standing in for it.
   std::string m_lastErrMsg;
   std::string m_fileName;
   TPlayerDisplay* m_display = nullptr;
@@ -192,7 +223,6 @@ class TCustomPlayer : public component::TFFBaseComponent {
   engine::TBitmap m_snapshot;
   std::thread m_playThread;
   std::thread m_eventThread;
-  std::atomic<bool> m_eventThreadDone{true};
   // Keeps the closed file's demuxer context alive while m_probe describes it.
   std::shared_ptr<TPlayback> m_probedPlayback;
 
@@ -205,11 +235,17 @@ class TCustomPlayer : public component::TFFBaseComponent {
   // Held by the play loop while it handles one event; Stop uses it to tell
   // a play thread that no longer reacts.
   std::timed_mutex m_playerLock;
-  std::mutex m_playDoneLock;
-  std::condition_variable m_playDoneChanged;
-  bool m_playDone = true;  // guarded by m_playDoneLock
 
+  // Files are counted as they start; their play threads end, and their
+  // psStops are delivered, in that order. The event thread delivers the
+  // events of every file started while it runs and ends once the psStop
+  // of the last one started is delivered.
   TEventRing m_events;
+  std::mutex m_progressLock;
+  std::condition_variable m_progressChanged;
+  std::uint64_t m_filesStarted = 0;    // guarded by m_progressLock, like the two below
+  std::uint64_t m_filesClosed = 0;     // their play thread has ended
+  std::uint64_t m_filesDelivered = 0;  // their psStop has been delivered
 
   // Properties: set by the main thread, read by the player's threads.
   std::atomic<float> m_aspectRatio{0.0f};

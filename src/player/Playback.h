@@ -122,6 +122,7 @@ class TPlayback {
   void CloseComponent(int streamIndex);
   void CloseComponents();  // audio, video, subtitles: those open
   void ReadLoop();
+  component::PacketPtr NewPacket();
   void PerformSeek();
   bool QueuesFull() const;
   bool QueuesEmpty() const;
@@ -284,8 +285,7 @@ class TPlayback {
   int m_converterRate = 0;
   std::vector<std::uint8_t> m_audioBuffer;
   component::FramePtr m_audioFrame;
-  component::PacketPtr m_audioPacket;  // being fed to the decoder
-  bool m_audioDecoderHungry = true;    // the decoder wants another packet
+  bool m_audioDecoderHungry = true;  // the decoder wants another packet
 
   // The waveform's sample ring, guarded by m_sampleLock.
   std::mutex m_sampleLock;

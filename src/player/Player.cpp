@@ -79,10 +79,12 @@ void TCustomPlayer::SetDriverEnvironment() const {
 
 bool TCustomPlayer::Open(const std::string& fileName, TPlayerDisplay* display, bool startPaused) {
   if (!AVLibLoaded()) return FailOpen("libav or libsdl not loaded.");
-  Stop(true);
+  // A handler served while the stop waits may open a file of its own,
+  // which is stopped in turn.
+  while (!StopAndWait()) {
+  }
   SetDriverEnvironment();
   if (m_disableDisplay) m_disableVideo = true;
-  m_events.Clear();
 
   auto playback = std::make_shared<TPlayback>(*this, display, fileName, startPaused);
   std::string error;

@@ -269,6 +269,17 @@ void TPlayback::PerformSeek() {
   m_seekDone.Set();
 }
 
+// An empty packet; null when there is no memory for one, which ends the
+// reading as a failed read does.
+component::PacketPtr TPlayback::NewPacket() {
+  component::PacketPtr packet(ff::avcodec.av_packet_alloc());
+  if (!packet) {
+    FFLogger().LogFmt(&m_player, component::llError, "out of memory while reading file: %s", m_fileName.c_str());
+    m_pictureReady.Set();
+  }
+  return packet;
+}
+
 void TPlayback::ReadLoop() {
   AVFormatContext* context = m_format.get();
   bool endOfFile = false;
@@ -302,7 +313,8 @@ void TPlayback::ReadLoop() {
       endOfFile = true;
       // One empty packet lets the decoder give out the pictures it holds.
       if (m_videoStream && !drainQueued) {
-        component::PacketPtr drain(ff::avcodec.av_packet_alloc());
+        component::PacketPtr drain = NewPacket();
+        if (!drain) break;
         drain->stream_index = m_videoStream->index;
         m_videoQueue.Put(std::move(drain));
         drainQueued = true;
@@ -312,7 +324,8 @@ void TPlayback::ReadLoop() {
       m_readerWake.WaitFor(kIdleWait);
       continue;
     }
-    component::PacketPtr packet(ff::avcodec.av_packet_alloc());
+    component::PacketPtr packet = NewPacket();
+    if (!packet) break;
     m_readingInProgress = true;
     const int result = ff::avformat.av_read_frame(context, packet.get());
     m_readingInProgress = false;

@@ -21,6 +21,14 @@ constexpr double kSkipStep = 0.05;
 
 void TPlayback::VideoThread() {
   component::FramePtr frame(ff::avutil.av_frame_alloc());
+  if (!frame) {
+    // No picture can be decoded: the thread ends, and what waits for the
+    // first picture goes on without it.
+    FFLogger().LogFmt(&m_player, component::llError, "out of memory while decoding the pictures of file: %s",
+                      m_fileName.c_str());
+    m_pictureReady.Set();
+    return;
+  }
   while (!m_abort) {
     {
       // Woken by the pause toggle, a seek request and the close.

@@ -52,5 +52,16 @@ TEST(EventRingTest, FullRingDropsPositionsFirst) {
   EXPECT_EQ(ring.Pop().state, 11);
 }
 
+// A file's last event (its psStop, which ends the event thread's count of
+// files) stays when states crowd the ring; the oldest other state gives way.
+TEST(EventRingTest, FullRingKeepsAFilesLastEvent) {
+  TEventRing ring;
+  ring.Push({Kind::State, 4, 0, true});
+  for (int i = 0; i < 10; ++i) ring.Push(State(i));  // the eleventh entry last
+  const std::vector<TPlayerEvent> events = Drain(ring, TEventRing::kCapacity);
+  EXPECT_TRUE(events[0].last);
+  for (int i = 1; i < 10; ++i) EXPECT_EQ(events[i].state, i) << i;
+}
+
 }  // namespace
 }  // namespace reelsmith::test

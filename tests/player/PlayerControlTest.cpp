@@ -46,6 +46,45 @@ TEST_F(PlayerTest, OpenFailuresNameTheFile) {
   EXPECT_TRUE(States().empty());
 }
 
+// A packet or frame that cannot be allocated ends the work of the thread
+// that needed it (the reader; the sound's opening and the video thread)
+// with the error logged; the player neither crashes nor hangs and stops
+// as usual.
+TEST_F(PlayerTest, AllocationFailuresAreLoggedAndEndTheirThreadsWork) {
+  const std::string clip = Clip("clip.mp4");
+  const auto packetAlloc = ff::avcodec.av_packet_alloc;
+  const auto frameAlloc = ff::avutil.av_frame_alloc;
+  const struct {
+    const char* name;
+    bool packets;  // else frames
+    std::vector<std::string> errors;
+  } cases[] = {
+      {"packets", true, {"out of memory while reading file: " + clip}},
+      {"frames",
+       false,
+       {"out of memory while decoding the sound of file: " + clip,
+        "out of memory while decoding the pictures of file: " + clip}},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    // Replaced only while no player thread runs: before Open, after Stop.
+    if (each.packets)
+      ff::avcodec.av_packet_alloc = []() -> AVPacket* { return nullptr; };
+    else
+      ff::avutil.av_frame_alloc = []() -> AVFrame* { return nullptr; };
+    const bool opened = player.Open(clip, &display, false);
+    PumpFor(300ms);
+    player.Stop(true);
+    ff::avcodec.av_packet_alloc = packetAlloc;
+    ff::avutil.av_frame_alloc = frameAlloc;
+    EXPECT_TRUE(opened) << player.LastErrMsg();
+    EXPECT_EQ(Errors(), each.errors);
+    EXPECT_EQ(States(), (std::vector<TPlayState>{psPlay, psStop}));
+    EXPECT_EQ(display.Shown(), 0);
+    ClearRecords();
+  }
+}
+
 TEST_F(PlayerTest, FileOpenEventGivesTheFactsAndTakesTheScreenSize) {
   const std::string clip = Clip("clip.mp4");
   std::int64_t duration = 0;

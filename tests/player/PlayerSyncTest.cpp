@@ -43,10 +43,12 @@ TEST_F(PlayerTest, SoundStartingAfterThePicturesIsHeardAtItsTime) {
   EXPECT_LT(player.Statistics().LargestAudioVideoDifference, 0.2);
 }
 
-// The whole process stopped for 150 ms (as a loaded or virtual machine
+// The whole process stopped for 400 ms (as a loaded or virtual machine
 // does now and then): the sound stood still with the pictures, so no
-// picture is late for it and none is dropped.
-TEST_F(PlayerTest, AStallOfTheWholeProcessDropsNoPicture) {
+// picture is late for it and none is dropped to catch up. Judged by the
+// wall clock alone, every picture of the 400 ms would count as late: 8 to
+// 10 of them are dropped then.
+TEST_F(PlayerTest, AStallOfTheWholeProcessDropsNoPicturesToCatchUp) {
   const std::string clip = Clip("clip.mp4", {.seconds = 2.0, .width = 160, .height = 120});
   ASSERT_TRUE(player.Open(clip, &display, false)) << player.LastErrMsg();
   PumpUntil([&] { return display.Shown() >= 10; });
@@ -55,7 +57,7 @@ TEST_F(PlayerTest, AStallOfTheWholeProcessDropsNoPicture) {
   ASSERT_GE(stopper, 0);
   if (stopper == 0) {
     kill(self, SIGSTOP);
-    const timespec stall{0, 150000000};
+    const timespec stall{0, 400000000};
     nanosleep(&stall, nullptr);
     kill(self, SIGCONT);
     _exit(0);
@@ -63,7 +65,11 @@ TEST_F(PlayerTest, AStallOfTheWholeProcessDropsNoPicture) {
   int status = 0;
   ASSERT_EQ(waitpid(stopper, &status, 0), stopper);
   PumpUntil([&] { return Reported(psEnd); });
-  EXPECT_EQ(player.Statistics().PicturesDropped, 0);
+  // A busy machine may keep the play thread alone from a core for longer
+  // than a picture lasts (40 ms) while the sound goes on; the picture it
+  // then finds behind the sound is rightly dropped. Beside two processes
+  // spinning on both cores that cost 0 or 1 picture a run.
+  EXPECT_LE(player.Statistics().PicturesDropped, 2);
 }
 
 }  // namespace
