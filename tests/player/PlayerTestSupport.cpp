@@ -1,8 +1,6 @@
 #include "player/PlayerTestSupport.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <thread>
 
 #include "component/FFmpegLogger.h"
@@ -48,28 +46,6 @@ int TestDisplay::LastFrameIndex() const {
 std::vector<int> TestDisplay::ShownFrameIndices() const {
   std::lock_guard<std::mutex> hold(m_lock);
   return m_shownIndices;
-}
-
-Watchdog::Watchdog(std::chrono::seconds limit) {
-  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "the test";
-  m_thread = std::thread([this, limit, name = std::move(name)] {
-    std::unique_lock<std::mutex> hold(m_lock);
-    if (m_changed.wait_for(hold, limit, [this] { return m_done; })) return;
-    std::fprintf(stderr, "%s: still running after %lld s, deadlocked\n", name.c_str(),
-                 static_cast<long long>(limit.count()));
-    std::fflush(stderr);
-    std::_Exit(1);
-  });
-}
-
-Watchdog::~Watchdog() {
-  {
-    std::lock_guard<std::mutex> hold(m_lock);
-    m_done = true;
-  }
-  m_changed.notify_all();
-  m_thread.join();
 }
 
 void PlayerTest::SetUpTestSuite() {

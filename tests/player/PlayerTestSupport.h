@@ -7,17 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "player/FFPlay.h"
 #include "support/MediaMaker.h"
 #include "support/TempDir.h"
 #include "support/TestDispatcher.h"
+#include "support/Watchdog.h"
 
 namespace reelsmith::test {
 
@@ -47,23 +46,6 @@ class TestDisplay : public player::TPlayerDisplay {
   player::TYuvPicture m_last;
   player::TDisplayRect m_lastRect;
   std::vector<int> m_shownIndices;
-};
-
-// Ends the test program with a failure message when it is still alive
-// after the limit, so that a test of a deadlock fails instead of hanging
-// the suite (a deadlocked thread cannot be unblocked from outside).
-class Watchdog {
- public:
-  explicit Watchdog(std::chrono::seconds limit);
-  ~Watchdog();
-  Watchdog(const Watchdog&) = delete;
-  Watchdog& operator=(const Watchdog&) = delete;
-
- private:
-  std::mutex m_lock;
-  std::condition_variable m_changed;
-  bool m_done = false;  // guarded by m_lock
-  std::thread m_thread;
 };
 
 // 25 fps pictures of 160x120, stereo AAC, one second.
