@@ -18,11 +18,10 @@
 // audio thread; one event thread delivers OnPosition and OnState, in the
 // main thread when TriggerEventInMainThread (it then waits until the
 // handler has run there), else itself. No player thread waits for the
-// main thread while it holds a lock that an operation waits for: the one
-// lock held across such a wait, the play loop's (while it draws into the
-// panel, and while it closes a file whose threads may be delivering log
-// lines to the main thread), is taken by Stop only 100 ms at a time,
-// between servings of the main thread.
+// main thread while it holds a lock that an operation waits for (log lines
+// are posted to the main thread, never waited for); the play loop's lock,
+// held while it draws into the panel and while it closes a file, is taken
+// by Stop only 100 ms at a time, between servings of the main thread.
 //
 // Handlers may call every operation, Open and Stop(true) included (a
 // playlist opens the next file from its psEnd handler). Inside a handler
