@@ -4,6 +4,8 @@
 // listed once per input.
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cmath>
 #include <ctime>
 #include <exception>
 #include <filesystem>
@@ -34,6 +36,17 @@ std::string CreationTimeText(std::int64_t seconds) {
 // keeps its own setting.
 void SetMuxerOption(AVFormatContext* context, const char* name, std::int64_t value) {
   if (context->oformat->priv_class && context->priv_data) ff::avutil.av_opt_set_int(context->priv_data, name, value, 0);
+}
+
+// Seconds as the microseconds of an int field of the muxer: clamped to its
+// range, so that a long delay is kept as the longest one instead of
+// wrapping; a value that is not a number gives 0.
+int MicrosecondsField(float seconds) {
+  // Multiplied in float as it always was, so that the accepted values keep
+  // their microseconds (0.7 gives 700000).
+  const double microseconds = seconds * AV_TIME_BASE;
+  if (std::isnan(microseconds)) return 0;
+  return static_cast<int>(std::clamp(microseconds, double{INT_MIN}, double{INT_MAX}));
 }
 
 // Bitmap or text: the kind of subtitle a codec carries.
@@ -157,7 +170,7 @@ int TCustomFFmpeg::open_output_file(const std::string& fileName, bool join) {
 
   // Muxer settings come before the file is created, so that no failure can
   // follow its creation and leave an empty file behind.
-  context->max_delay = static_cast<int>(m_opt.muxMaxDelay * AV_TIME_BASE);
+  context->max_delay = MicrosecondsField(m_opt.muxMaxDelay);
   SetMuxerOption(context, "preload", static_cast<std::int64_t>(m_opt.muxPreload * AV_TIME_BASE));
   SetMuxerOption(context, "loop", m_opt.loopOutput);
   context->flags |= AVFMT_FLAG_NONBLOCK;
