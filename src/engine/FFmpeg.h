@@ -62,12 +62,7 @@ struct TOutputStreamSetup {
 // input, so outputs are shared.
 class TOutputFile {
  public:
-  TOutputFile() = default;
-  ~TOutputFile();
-  TOutputFile(const TOutputFile&) = delete;
-  TOutputFile& operator=(const TOutputFile&) = delete;
-
-  AVFormatContext* context = nullptr;  // owned; its byte stream too, when opened
+  OutputFormatPtr context;             // with its byte stream, when opened
   bool headerWritten = false;          // the run wrote the header; the trailer is due
   std::string fileName;                // as the caller gave it
   std::string absolutePath;            // of fileName when opened, so a later change of folder cannot mislead

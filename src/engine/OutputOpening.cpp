@@ -104,10 +104,11 @@ int TCustomFFmpeg::open_output_file(const std::string& fileName, bool join) {
   output->fileName = fileName;
   std::error_code ignored;
   output->absolutePath = std::filesystem::absolute(fileName, ignored).string();
-  if (ff::avformat.avformat_alloc_output_context2(&output->context, format, nullptr, url.c_str()) < 0 ||
-      !output->context)
-    throw FFmpegException("avformat_alloc_context failed");
-  AVFormatContext* context = output->context;
+  AVFormatContext* allocated = nullptr;
+  const int made = ff::avformat.avformat_alloc_output_context2(&allocated, format, nullptr, url.c_str());
+  output->context.reset(allocated);
+  if (made < 0 || !allocated) throw FFmpegException("avformat_alloc_context failed");
+  AVFormatContext* context = allocated;
 
   // Streams taken from a feed server ("ffm" over http) are left out: the
   // feed format no longer exists in the libraries.

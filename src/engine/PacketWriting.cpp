@@ -100,7 +100,7 @@ void TCustomFFmpeg::FilterAndWrite(TOutputFile& file, TOutputStream& ost, AVPack
     ost.lastMuxedPts = packet->pts;
   else if (packet->dts != AV_NOPTS_VALUE)
     ost.lastMuxedPts = packet->dts;
-  const int result = ff::avformat.av_interleaved_write_frame(file.context, packet);
+  const int result = ff::avformat.av_interleaved_write_frame(file.context.get(), packet);
   if (result < 0) throw FFmpegException("av_interleaved_write_frame(): " + component::LibraryErrorText(result));
 }
 

@@ -14,11 +14,6 @@ namespace reelsmith::engine {
 using component::FFmpegLoader;
 using component::kConverterLibraries;
 
-TOutputFile::~TOutputFile() {
-  CloseFile();
-  if (context) ff::avformat.avformat_free_context(context);
-}
-
 void TOutputFile::CloseFile() {
   if (context && context->oformat && !(context->oformat->flags & AVFMT_NOFILE) && context->pb)
     ff::avformat.avio_closep(&context->pb);

@@ -307,7 +307,7 @@ void TCustomFFmpeg::run_transcode() {
     if (ist.decodingNeeded && !ist.flushed) DrainInputStream(ist, i, true);
   }
   for (int i = 0; i < RealOutputCount(); ++i)
-    if (m_outputFiles[i]->headerWritten) ff::avformat.av_write_trailer(m_outputFiles[i]->context);
+    if (m_outputFiles[i]->headerWritten) ff::avformat.av_write_trailer(m_outputFiles[i]->context.get());
   report_progress(true, -1);
   m_finished = !m_stopRequested;
 }

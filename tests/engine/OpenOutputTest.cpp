@@ -178,7 +178,7 @@ TEST_F(OpenOutputTest, MuxerSettingsReachTheMuxer) {
                                  {"timestamp", "2010-01-02T03:04:05Z"},
                                  {"streamid", "0:33"}}));
   ASSERT_EQ(engine.open_output_file(dir.File("out.mpg"), false), 1) << engine.LastErrMsg();
-  AVFormatContext* mpeg = engine.OutputFile(0).context;
+  AVFormatContext* mpeg = engine.OutputFile(0).context.get();
   std::int64_t preload = 0;
   ASSERT_GE(ff::avutil.av_opt_get_int(mpeg->priv_data, "preload", 0, &preload), 0);
   EXPECT_EQ(preload, 300000);
