@@ -69,7 +69,9 @@ class TOutputFile {
   std::vector<TOutputStreamSetup> streams;
 
   // Closes the byte stream (when the format has a file and it is open).
-  void CloseFile();
+  // Returns 0, or the library's error code when a write into the stream or
+  // its closing failed.
+  int CloseFile();
 };
 
 // The engine's notifications, called in the thread that runs the task.

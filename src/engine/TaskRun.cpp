@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "component/FFmpegLoader.h"
+#include "component/MediaText.h"
 #include "engine/FFmpeg.h"
 #include "engine/RunText.h"
 
@@ -306,9 +307,21 @@ void TCustomFFmpeg::run_transcode() {
     TInputStream& ist = m_inputStreams[i];
     if (ist.decodingNeeded && !ist.flushed) DrainInputStream(ist, i, true);
   }
-  for (int i = 0; i < RealOutputCount(); ++i)
-    if (m_outputFiles[i]->headerWritten) ff::avformat.av_write_trailer(m_outputFiles[i]->context.get());
+  // Every output is finished even when one fails; the first failure ends
+  // the task. A write into an output's buffer fails only when the buffer is
+  // flushed, so the last writes fail in the trailer or in the closing.
+  std::string writeFailure;
+  auto keepFailure = [&writeFailure](const char* call, int result) {
+    if (result < 0 && writeFailure.empty()) writeFailure = std::string(call) + "(): " + component::LibraryErrorText(result);
+  };
+  for (int i = 0; i < RealOutputCount(); ++i) {
+    TOutputFile& output = *m_outputFiles[i];
+    if (!output.headerWritten) continue;
+    keepFailure("av_write_trailer", ff::avformat.av_write_trailer(output.context.get()));
+  }
   report_progress(true, -1);
+  for (int i = 0; i < RealOutputCount(); ++i) keepFailure("avio_closep", m_outputFiles[i]->CloseFile());
+  if (!writeFailure.empty()) throw FFmpegException(writeFailure);
   m_finished = !m_stopRequested;
 }
 

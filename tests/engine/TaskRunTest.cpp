@@ -198,6 +198,28 @@ TEST_F(TaskRunTest, AnOutputThatGotNoDataIsDeleted) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("out.mpg")));
 }
 
+// A write that fails fails the task, whether the failure shows in a packet
+// or only when the trailer flushes the last of the output.
+TEST_F(TaskRunTest, AFailedWriteFailsTheTask) {
+  const struct {
+    double seconds;
+    const char* error;
+  } cases[] = {
+      // All of it fits the output's buffer: the failure shows when the trailer flushes it.
+      {0.2, "av_write_trailer(): Error number -28 occurred"},
+      {4.0, "av_interleaved_write_frame(): Error number -28 occurred"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    engine.ResetTask();
+    const std::string input = Clip("in.mp4", {.seconds = c.seconds});
+    ASSERT_NO_FATAL_FAILURE(Convert({}, input, {{"f", "mpegts"}, {"b", "2000000"}, {"an", "1"}}, "/dev/full"));
+    EXPECT_TRUE(engine.ErrorOccurred());
+    EXPECT_EQ(engine.ErrorMessage(), c.error);
+    EXPECT_FALSE(engine.Finished());
+  }
+}
+
 TEST_F(TaskRunTest, ProgressWaitsForTheFirstPictureAndSaysMinusOneWithoutVideo) {
   const std::string input = Clip("in.mp4", {.seconds = 1.0});
   engine.SetProgressInterval(0);
