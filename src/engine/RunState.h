@@ -18,6 +18,8 @@ struct TOutputStreamSetup;
 struct TInputFileState {
   bool eof = false;
   bool noPacket = false;  // the last read said "try again"
+  bool damaged = false;   // the last read met a damaged packet
+  std::int64_t damagedAt = -1;  // byte position after it (-1: unknown)
   int firstStream = 0;    // index of its first TInputStream
   int streamCount = 0;    // streams at set-up; later streams' packets are dropped
 };

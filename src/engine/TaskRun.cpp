@@ -9,6 +9,7 @@
 #include "component/FFmpegLoader.h"
 #include "component/MediaText.h"
 #include "engine/FFmpeg.h"
+#include "engine/ReadResult.h"
 #include "engine/RunText.h"
 
 namespace reelsmith::engine {
@@ -226,12 +227,26 @@ void TCustomFFmpeg::run_transcode() {
     TInputFile& input = m_inputFiles[fileIndex];
     TInputFileState& inputState = m_inputFileStates[fileIndex];
     const int read = ff::avformat.av_read_frame(input.context.get(), packet.get());
-    if (read == AVERROR(EAGAIN)) {
+    const TReadResult result = ClassifyRead(read, m_stopRequested);
+    if (result == TReadResult::TryAgain) {
       inputState.noPacket = true;
       ++noPacketCount;
       continue;
     }
-    if (read < 0) {
+    if (result == TReadResult::Stopped) break;
+    if (result == TReadResult::Failed) throw FFmpegException(input.fileName + ": " + component::LibraryErrorText(read));
+    if (result == TReadResult::Damaged) {
+      // The demuxer skipped the damage when it read past it; damage again
+      // without a byte read since means it cannot get past.
+      AVIOContext* bytes = input.context->pb;
+      const std::int64_t position = bytes ? ff::avformat.avio_seek(bytes, 0, SEEK_CUR) : -1;
+      if (inputState.damaged && position == inputState.damagedAt)
+        throw FFmpegException(input.fileName + ": " + component::LibraryErrorText(read));
+      inputState.damaged = true;
+      inputState.damagedAt = position;
+      continue;
+    }
+    if (result == TReadResult::EndOfInput) {
       inputState.eof = true;
       if (m_join) {
         if (!ChangeJoinSegment(segment)) break;
@@ -240,6 +255,7 @@ void TCustomFFmpeg::run_transcode() {
       if (m_opt.optShortest) break;
       continue;
     }
+    inputState.damaged = false;
     for (TInputFileState& file : m_inputFileStates) file.noPacket = false;
     noPacketCount = 0;
     struct UnrefAtExit {
