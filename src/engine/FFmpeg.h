@@ -290,9 +290,10 @@ class TCustomFFmpeg : public component::TFFBaseComponent {
   void prepare_video_frame(TInputStream& ist, AVFrame& picture);
   int output_video_frame(TOutputFile& file, TOutputStream& ost, TInputStream& ist, AVFrame& picture);
   int configure_video_filters(TInputStream& ist, TOutputStream& ost);
-  // Filter graph of a stream: a decoded picture in, filtered pictures out.
-  void push_filter_frame(TInputStream& ist, AVFrame& picture);
-  bool pull_filtered_frame(TInputStream& ist, AVFrame& filtered);
+  // Filter graph of an output stream: a decoded picture of its source in,
+  // filtered pictures out.
+  void push_filter_frame(TOutputStream& ost, const TInputStream& ist, AVFrame& picture);
+  bool pull_filtered_frame(TOutputStream& ost, AVFrame& filtered);
   void write_video_stats(TOutputFile& file, TOutputStream& ost, int frameSize);
   void flush_video_encoder(TOutputFile& file, TOutputStream& ost);
   // Video path helpers.
@@ -475,7 +476,7 @@ class TCustomFFmpeg : public component::TFFBaseComponent {
 
   // Video path state (VideoOutput.cpp and friends): hook buffer, RGB
   // conversion states, filter graph, preview timing.
-  std::vector<FilterGraphPtr> m_filterGraphs;  // one per filtered output stream; their ends are on the inputs
+  std::vector<FilterGraphPtr> m_filterGraphs;  // one per filtered output stream, which keeps its ends
   component::FramePtr m_hookFrame;      // the hooks' working picture; the decoded picture then shares it
   component::FramePtr m_pictureRef;     // a reference to a picture, held within one call
   TDeinterlacer m_deinterlacer;

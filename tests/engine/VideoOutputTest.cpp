@@ -240,6 +240,34 @@ TEST_F(VideoOutputTest, OptionsThatChangeThePictures) {
   }
 }
 
+// Every filtered output has a graph of its own: each gets every picture,
+// at its own size.
+TEST_F(VideoOutputTest, EachFilteredOutputHasAGraphOfItsOwn) {
+  const std::string input = Clip("in.mp4");
+  ASSERT_TRUE(engine.open_input_file(input)) << engine.LastErrMsg();
+  const struct {
+    const char* name;
+    const char* size;
+    int width, height;
+  } outputs[] = {{"large.nut", "192x128", 192, 128}, {"small.nut", "48x32", 48, 32}};
+  for (const auto& output : outputs) {
+    ASSERT_NO_FATAL_FAILURE(
+        Apply(engine, With(kLossless, {{"vf", "null"}, {"s", output.size}, {"pix_fmt", "yuv420p"}})));
+    ASSERT_GT(engine.open_output_file(dir.File(output.name), false), 0) << engine.LastErrMsg();
+  }
+  engine.run_task();
+  ASSERT_FALSE(engine.ErrorOccurred()) << engine.ErrorMessage();
+  for (const auto& output : outputs) {
+    SCOPED_TRACE(output.name);
+    const std::vector<Picture> pictures = DecodeLuma(dir.File(output.name));
+    EXPECT_EQ(Indices(pictures), Counting(kFrames));
+    for (const Picture& picture : pictures) {
+      EXPECT_EQ(picture.width, output.width);
+      EXPECT_EQ(picture.height, output.height);
+    }
+  }
+}
+
 TEST_F(VideoOutputTest, FrameRateConversionRepeatsAndDropsPictures) {
   const struct {
     int inputRate;
