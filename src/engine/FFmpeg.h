@@ -31,6 +31,7 @@
 #include "engine/EngineThreads.h"
 #include "engine/FFmpegException.h"
 #include "engine/FrameHooks.h"
+#include "engine/IoWatch.h"
 #include "engine/OptionState.h"
 #include "engine/RunState.h"
 
@@ -193,11 +194,13 @@ class TCustomFFmpeg : public component::TFFBaseComponent {
   // Wait until the worker has ended the run / until the terminate thread
   // has ended the task; at once when there is none. Called in the main
   // thread, they keep running the calls queued for it while they wait.
-  void WaitForRunDone() { m_runDone.WaitServingMainThread(); }
+  // Waiting for a stopped run also ends its waiting I/O (IoWatch.h).
+  void WaitForRunDone();
   void WaitForTerminateDone() { m_terminateDone.WaitServingMainThread(); }
 
   // From any thread: the loop ends at the top of its next round and frame
-  // repetition stops; the outputs are still finalised.
+  // repetition stops, a read that waits for data ends; the outputs are
+  // still finalised (unless they take nothing any more: IoWatch.h).
   void RequestStop();
   // From any thread: the run waits at its next packet (files stay open)
   // until Resume; Stop also opens the gate.
@@ -259,6 +262,8 @@ class TCustomFFmpeg : public component::TFFBaseComponent {
   // packet null: drain the stream's decoder and the encoders it feeds.
   int process_input_packet(TInputStream& ist, int index, const AVPacket* packet);
   void write_packet(TOutputFile& file, AVPacket* packet, TOutputStream& ost);
+  // The text of a failed write into an output by a library call.
+  std::string WriteFailure(const TOutputFile& file, const char* call, int result) const;
   // Sends one frame (null: drain) to the stream's encoder and writes every
   // packet it gives, with timestamps in the stream's time base. Counts the
   // bytes, keeps the quality side data and the pass-1 statistics. Returns
@@ -425,6 +430,9 @@ class TCustomFFmpeg : public component::TFFBaseComponent {
   std::atomic<bool> m_stopRequested{false};
   std::atomic<bool> m_finished{false};
   std::atomic<bool> m_terminated{false};
+  // The interrupt callbacks of the task's inputs and outputs, and the
+  // wake-up of their waiting transfers after a stop.
+  TIoWatch m_io{m_stopRequested};
   bool m_errorOccurred = false;  // written by the run
   std::string m_errorMessage;    // written by the run
 

@@ -180,8 +180,10 @@ int TCustomFFmpeg::open_output_file(const std::string& fileName, bool join) {
     apply_private_options(context->priv_data, TPrivateOptionKind::Muxer, AV_OPT_FLAG_ENCODING_PARAM);
 
   // An existing file is replaced without asking.
+  context->interrupt_callback = m_io.OutputCallback();
   if (!(format->flags & AVFMT_NOFILE)) {
-    const int opened = ff::avformat.avio_open(&context->pb, url.c_str(), AVIO_FLAG_WRITE);
+    const int opened =
+        ff::avformat.avio_open2(&context->pb, url.c_str(), AVIO_FLAG_WRITE, &context->interrupt_callback, nullptr);
     if (opened < 0) {
       m_lastError = fileName + ": " + component::LibraryErrorText(opened);
       return -1;

@@ -60,7 +60,10 @@ void TCustomFFmpeg::FreeTaskResources() {
                          !(output->context->oformat->flags & AVFMT_NOFILE);
     // A run that finished its outputs closed them and reported failures;
     // what is still open belongs to a run that already failed.
-    output->CloseFile();
+    {
+      TIoWatch::TCall writing(m_io, TIoWatch::TCallKind::Write);
+      output->CloseFile();
+    }
     // An output that never received a byte is not a result; leave no empty file.
     struct stat info {};
     const char* path = output->absolutePath.c_str();

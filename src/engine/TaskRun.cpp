@@ -19,9 +19,12 @@ using component::llQuiet;
 using component::llVerbose;
 
 void TCustomFFmpeg::RequestStop() {
-  std::lock_guard<std::mutex> hold(m_pauseLock);
-  m_stopRequested = true;
-  m_pauseChanged.notify_all();
+  {
+    std::lock_guard<std::mutex> hold(m_pauseLock);
+    m_stopRequested = true;
+    m_pauseChanged.notify_all();
+  }
+  m_io.WakeReader();
 }
 
 void TCustomFFmpeg::Pause() {
@@ -51,6 +54,7 @@ void TCustomFFmpeg::run_task() {
   m_running = true;
   m_errorOccurred = false;
   m_errorMessage.clear();
+  m_io.Reset();
   // Each step catches its own failure, so that the later ones still run.
   auto guarded = [this](const auto& step) {
     try {
@@ -226,7 +230,11 @@ void TCustomFFmpeg::run_transcode() {
 
     TInputFile& input = m_inputFiles[fileIndex];
     TInputFileState& inputState = m_inputFileStates[fileIndex];
-    const int read = ff::avformat.av_read_frame(input.context.get(), packet.get());
+    int read = 0;
+    {
+      TIoWatch::TCall reading(m_io, TIoWatch::TCallKind::Read);
+      read = ff::avformat.av_read_frame(input.context.get(), packet.get());
+    }
     const TReadResult result = ClassifyRead(read, m_stopRequested);
     if (result == TReadResult::TryAgain) {
       inputState.noPacket = true;
@@ -327,16 +335,20 @@ void TCustomFFmpeg::run_transcode() {
   // the task. A write into an output's buffer fails only when the buffer is
   // flushed, so the last writes fail in the trailer or in the closing.
   std::string writeFailure;
-  auto keepFailure = [&writeFailure](const char* call, int result) {
-    if (result < 0 && writeFailure.empty()) writeFailure = std::string(call) + "(): " + component::LibraryErrorText(result);
+  auto keepFailure = [&](const TOutputFile& output, const char* call, int result) {
+    if (result < 0 && writeFailure.empty()) writeFailure = WriteFailure(output, call, result);
   };
   for (int i = 0; i < RealOutputCount(); ++i) {
     TOutputFile& output = *m_outputFiles[i];
     if (!output.headerWritten) continue;
-    keepFailure("av_write_trailer", ff::avformat.av_write_trailer(output.context.get()));
+    TIoWatch::TCall writing(m_io, TIoWatch::TCallKind::Write);
+    keepFailure(output, "av_write_trailer", ff::avformat.av_write_trailer(output.context.get()));
   }
   report_progress(true, -1);
-  for (int i = 0; i < RealOutputCount(); ++i) keepFailure("avio_closep", m_outputFiles[i]->CloseFile());
+  for (int i = 0; i < RealOutputCount(); ++i) {
+    TIoWatch::TCall writing(m_io, TIoWatch::TCallKind::Write);
+    keepFailure(*m_outputFiles[i], "avio_closep", m_outputFiles[i]->CloseFile());
+  }
   if (!writeFailure.empty()) throw FFmpegException(writeFailure);
   m_finished = !m_stopRequested;
 }

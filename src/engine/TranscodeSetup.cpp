@@ -337,6 +337,7 @@ void TCustomFFmpeg::transcode_setup() {
     if (!m_join || static_cast<int>(i) < m_segmentStreamCount) SetupBitstreamFilters(*m_outputStreams[i]);
 
   for (int i = 0; i < RealOutputCount(); ++i) {
+    TIoWatch::TCall writing(m_io, TIoWatch::TCallKind::Write);
     if (ff::avformat.avformat_write_header(m_outputFiles[i]->context.get(), nullptr) < 0)
       FailAfterReport(FormatText("Could not write header for output file #%d (incorrect codec parameters ?)", i));
     m_outputFiles[i]->headerWritten = true;
