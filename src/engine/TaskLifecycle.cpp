@@ -26,6 +26,7 @@ TCustomFFmpeg::TCustomFFmpeg() = default;
 
 TCustomFFmpeg::~TCustomFFmpeg() {
   EndThreads();  // before anything the run may still be using goes
+  ReleasePreviewWindow();
   if (FFmpegLoader().LibsLoaded(kConverterLibraries)) FreeTaskResources();
 }
 
