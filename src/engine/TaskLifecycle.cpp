@@ -60,7 +60,7 @@ void TCustomFFmpeg::FreeTaskResources() {
     const bool hasFile = output->context && output->context->oformat &&
                          !(output->context->oformat->flags & AVFMT_NOFILE);
     // A run that finished its outputs closed them and reported failures;
-    // what is still open belongs to a run that already failed.
+    // what is still open belongs to a run that failed or never ran.
     {
       TIoWatch::TCall writing(m_io, TIoWatch::TCallKind::Write);
       output->CloseFile();
