@@ -182,6 +182,7 @@ extern "C" {
   X(av_codec_get_id)                    \
   X(av_codec_get_tag)                   \
   X(avio_open)                          \
+  X(avio_open2)                         \
   X(avio_closep)                        \
   X(avio_seek)                          \
   X(av_pkt_dump_log2)                   \

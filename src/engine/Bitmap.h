@@ -7,19 +7,30 @@
 // the pixels during the call only.
 #pragma once
 
+#include <climits>
 #include <cstdint>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace reelsmith::engine {
 
 class TBitmap {
  public:
-  // Makes the picture width x height; keeps the memory when it is large enough.
+  // Makes the picture width x height; keeps the memory when it is large
+  // enough. Throws std::invalid_argument for a negative size and
+  // std::length_error for a row too long for an int stride; the picture is
+  // then left as it was.
   void SetSize(int width, int height) {
+    if (width < 0 || height < 0)
+      throw std::invalid_argument("Bitmap size " + std::to_string(width) + "x" + std::to_string(height) +
+                                  " is negative");
+    const std::int64_t stride = (std::int64_t{width} * 3 + 3) / 4 * 4;
+    if (stride > INT_MAX) throw std::length_error("Bitmap width " + std::to_string(width) + " is too large");
+    m_pixels.resize(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height));
     m_width = width;
     m_height = height;
-    m_stride = (width * 3 + 3) / 4 * 4;
-    m_pixels.resize(static_cast<std::size_t>(m_stride) * static_cast<std::size_t>(height));
+    m_stride = static_cast<int>(stride);
   }
   int Width() const { return m_width; }
   int Height() const { return m_height; }

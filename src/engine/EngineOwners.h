@@ -17,6 +17,16 @@ namespace reelsmith::engine {
 struct FormatContextFreer {
   void operator()(AVFormatContext* context) const { ff::avformat.avformat_free_context(context); }
 };
+// A muxer context owns the byte stream it opened: the stream is closed
+// (when the format writes a file and the stream is open), then the context
+// is freed.
+struct OutputFormatCloser {
+  void operator()(AVFormatContext* context) const {
+    if (context->oformat && !(context->oformat->flags & AVFMT_NOFILE) && context->pb)
+      ff::avformat.avio_closep(&context->pb);
+    ff::avformat.avformat_free_context(context);
+  }
+};
 struct AudioFifoFreer {
   void operator()(AVAudioFifo* fifo) const { ff::avutil.av_audio_fifo_free(fifo); }
 };
@@ -35,6 +45,8 @@ struct LibraryBufferFreer {  // memory from av_malloc
 
 // An option context that is a format context allocated without a format.
 using FormatContextPtr = std::unique_ptr<AVFormatContext, FormatContextFreer>;
+// A muxer context from avformat_alloc_output_context2, with its byte stream.
+using OutputFormatPtr = std::unique_ptr<AVFormatContext, OutputFormatCloser>;
 using component::ResamplerPtr;
 using component::ScalerContextPtr;
 using AudioFifoPtr = std::unique_ptr<AVAudioFifo, AudioFifoFreer>;

@@ -83,6 +83,13 @@ void TCustomFFmpeg::ConvertThreadBody() {
   m_runDone.Set();
 }
 
+void TCustomFFmpeg::WaitForRunDone() {
+  platform::WaitServingMainThread([this](std::chrono::milliseconds slice) {
+    if (m_stopRequested) m_io.WatchStoppedRun();
+    return m_runDone.WaitFor(slice);
+  });
+}
+
 void TCustomFFmpeg::TerminateUnstarted() {
   if (m_running || m_terminated || m_doTerminateThread) return;
   m_terminateDone.Reset();

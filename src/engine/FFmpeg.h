@@ -6,9 +6,10 @@
 //
 // Threads: options are set and files opened by the thread that builds the
 // task, before the task runs. Start runs the task in the calling thread or
-// in a worker of its own (EngineThreads.h). Apart from the pause gate and
-// the run events, nothing here locks except the process-wide codec lock
-// around stream probing and codec set-up.
+// in a worker of its own (EngineThreads.h). Apart from the pause gate, the
+// run events, the I/O watch (IoWatch.h) and the preview mailbox, nothing
+// here locks except the process-wide codec lock around stream probing and
+// codec set-up.
 #pragma once
 
 #include <array>
@@ -31,6 +32,7 @@
 #include "engine/EngineThreads.h"
 #include "engine/FFmpegException.h"
 #include "engine/FrameHooks.h"
+#include "engine/IoWatch.h"
 #include "engine/OptionState.h"
 #include "engine/RunState.h"
 
@@ -62,19 +64,16 @@ struct TOutputStreamSetup {
 // input, so outputs are shared.
 class TOutputFile {
  public:
-  TOutputFile() = default;
-  ~TOutputFile();
-  TOutputFile(const TOutputFile&) = delete;
-  TOutputFile& operator=(const TOutputFile&) = delete;
-
-  AVFormatContext* context = nullptr;  // owned; its byte stream too, when opened
+  OutputFormatPtr context;             // with its byte stream, when opened
   bool headerWritten = false;          // the run wrote the header; the trailer is due
   std::string fileName;                // as the caller gave it
   std::string absolutePath;            // of fileName when opened, so a later change of folder cannot mislead
   std::vector<TOutputStreamSetup> streams;
 
   // Closes the byte stream (when the format has a file and it is open).
-  void CloseFile();
+  // Returns 0, or the library's error code when a write into the stream or
+  // its closing failed.
+  int CloseFile();
 };
 
 // The engine's notifications, called in the thread that runs the task.
@@ -98,21 +97,46 @@ struct TProgressReport {
 using TProgressNotify = std::function<void(const TProgressReport& report)>;
 using TTerminateNotify = std::function<void()>;
 
-// A floating window that shows preview pictures (preview flag bit 0).
-// Show returns false when the window is gone (the user closed it).
+// A floating window that shows preview pictures (preview flag bit 0). It
+// is made (by the factory), shown and destroyed in the main thread only,
+// the thread of the installed main-thread dispatcher (without one, the
+// thread that runs the task). Show gets the latest picture; it returns
+// false when the window is gone (the user closed it), which clears bit 0.
 class TPreviewWindow {
  public:
   virtual ~TPreviewWindow() = default;
   virtual bool Show(const TBitmap& bitmap, int frameNumber, std::int64_t pts) = 0;
 };
+// Makes the window; called in the main thread for the first picture to
+// show while bit 0 is set and no window exists.
 using TPreviewWindowFactory = std::function<std::unique_ptr<TPreviewWindow>()>;
 
 // Preview flag bits.
 inline constexpr int kPreviewWindow = 1;
 inline constexpr int kPreviewBitmap = 2;
 
-// The process-wide lock of every task's preview flags and window.
-std::mutex& PreviewLock();
+// A task's preview flags and the mailbox of its preview window, shared by
+// the task's worker and the main thread. The worker drops the latest
+// picture into the one slot and, while no call is waiting for it in the
+// main thread's queue, posts one that takes the picture and shows it; the
+// worker never waits for the main thread. The task and every posted call
+// hold the mailbox, so that a call that runs after the task is gone still
+// finds it.
+struct TPreviewMailbox {
+  std::atomic<int> flags{0};          // the task's preview flag bits; any thread
+  std::atomic<bool> taskGone{false};  // no window is made any more
+
+  std::mutex lock;                // held only to swap a picture in or out, or to copy the factory
+  TBitmap picture;                // guarded by lock: the latest picture, not taken yet
+  int frameNumber = 0;            // guarded by lock
+  std::int64_t pts = 0;           // guarded by lock
+  bool deliveryPosted = false;    // guarded by lock: a call that takes `picture` is queued
+  TPreviewWindowFactory factory;  // guarded by lock; set before the run
+
+  // Main thread only.
+  std::unique_ptr<TPreviewWindow> window;
+  TBitmap shown;  // the picture last taken out of the slot
+};
 
 class TCustomFFmpeg : public component::TFFBaseComponent {
  public:
@@ -196,11 +220,13 @@ class TCustomFFmpeg : public component::TFFBaseComponent {
   // Wait until the worker has ended the run / until the terminate thread
   // has ended the task; at once when there is none. Called in the main
   // thread, they keep running the calls queued for it while they wait.
-  void WaitForRunDone() { m_runDone.WaitServingMainThread(); }
+  // Waiting for a stopped run also ends its waiting I/O (IoWatch.h).
+  void WaitForRunDone();
   void WaitForTerminateDone() { m_terminateDone.WaitServingMainThread(); }
 
   // From any thread: the loop ends at the top of its next round and frame
-  // repetition stops; the outputs are still finalised.
+  // repetition stops, a read that waits for data ends; the outputs are
+  // still finalised (unless they take nothing any more: IoWatch.h).
   void RequestStop();
   // From any thread: the run waits at its next packet (files stay open)
   // until Resume; Stop also opens the gate.
@@ -220,9 +246,10 @@ class TCustomFFmpeg : public component::TFFBaseComponent {
   void SetOnPreviewBitmap(TPreviewNotify handler) { m_onPreviewBitmap = std::move(handler); }
   void SetOnProgress(TProgressNotify handler) { m_onProgress = std::move(handler); }
   void SetOnTerminate(TTerminateNotify handler) { m_onTerminate = std::move(handler); }
-  void SetPreviewWindowFactory(TPreviewWindowFactory factory) { m_previewWindowFactory = std::move(factory); }
-  // Preview flag bits kPreviewWindow and kPreviewBitmap; any thread. Clearing
-  // kPreviewWindow closes the window.
+  void SetPreviewWindowFactory(TPreviewWindowFactory factory);
+  // Preview flag bits kPreviewWindow and kPreviewBitmap; any thread.
+  // Clearing kPreviewWindow destroys the window in the main thread: at once
+  // when called there, else by a call posted to it.
   void SetPreviewFlags(int flags);
   int PreviewFlags() const;
   // Microseconds between progress notifications (default 500000).
@@ -262,6 +289,8 @@ class TCustomFFmpeg : public component::TFFBaseComponent {
   // packet null: drain the stream's decoder and the encoders it feeds.
   int process_input_packet(TInputStream& ist, int index, const AVPacket* packet);
   void write_packet(TOutputFile& file, AVPacket* packet, TOutputStream& ost);
+  // The text of a failed write into an output by a library call.
+  std::string WriteFailure(const TOutputFile& file, const char* call, int result) const;
   // Sends one frame (null: drain) to the stream's encoder and writes every
   // packet it gives, with timestamps in the stream's time base. Counts the
   // bytes, keeps the quality side data and the pass-1 statistics. Returns
@@ -293,9 +322,10 @@ class TCustomFFmpeg : public component::TFFBaseComponent {
   void prepare_video_frame(TInputStream& ist, AVFrame& picture);
   int output_video_frame(TOutputFile& file, TOutputStream& ost, TInputStream& ist, AVFrame& picture);
   int configure_video_filters(TInputStream& ist, TOutputStream& ost);
-  // Filter graph of a stream: a decoded picture in, filtered pictures out.
-  void push_filter_frame(TInputStream& ist, AVFrame& picture);
-  bool pull_filtered_frame(TInputStream& ist, AVFrame& filtered);
+  // Filter graph of an output stream: a decoded picture of its source in,
+  // filtered pictures out.
+  void push_filter_frame(TOutputStream& ost, const TInputStream& ist, AVFrame& picture);
+  bool pull_filtered_frame(TOutputStream& ost, AVFrame& filtered);
   void write_video_stats(TOutputFile& file, TOutputStream& ost, int frameSize);
   void flush_video_encoder(TOutputFile& file, TOutputStream& ost);
   // Video path helpers.
@@ -305,6 +335,12 @@ class TCustomFFmpeg : public component::TFFBaseComponent {
   void FollowSizeChange(TOutputStream& ost, const TInputStream& ist, int width, int height, int format);
   AVFrame* PictureForEncoder(TOutputStream& ost, const TInputStream& ist, AVFrame& picture);
   void FeedPreview(const AVFrame& picture, const AVCodecContext& encoder);
+  // Bit 0: the converted picture into the mailbox, and a call that shows it
+  // posted to the main thread unless one is waiting there already.
+  void MailPreview(std::int64_t pts);
+  // The task is going: its window is destroyed in the main thread, and no
+  // call still queued there makes another.
+  void ReleasePreviewWindow();
   int ScalerFlags() const;
   void ReleaseVideoPathState();
   // Waits while the task is paused; false when a stop was requested.
@@ -427,6 +463,9 @@ class TCustomFFmpeg : public component::TFFBaseComponent {
   std::atomic<bool> m_stopRequested{false};
   std::atomic<bool> m_finished{false};
   std::atomic<bool> m_terminated{false};
+  // The interrupt callbacks of the task's inputs and outputs, and the
+  // wake-up of their waiting transfers after a stop.
+  TIoWatch m_io{m_stopRequested};
   bool m_errorOccurred = false;  // written by the run
   std::string m_errorMessage;    // written by the run
 
@@ -449,9 +488,8 @@ class TCustomFFmpeg : public component::TFFBaseComponent {
   TPreviewNotify m_onPreviewBitmap;
   TProgressNotify m_onProgress;
   TTerminateNotify m_onTerminate;
-  TPreviewWindowFactory m_previewWindowFactory;
-  int m_previewFlags = 0;                           // guarded by PreviewLock()
-  std::unique_ptr<TPreviewWindow> m_previewWindow;  // guarded by PreviewLock()
+  // The preview flags and the window's mailbox; never null.
+  const std::shared_ptr<TPreviewMailbox> m_preview = std::make_shared<TPreviewMailbox>();
 
   // Run state (the run's thread only). Built by the set-up, released at
   // the end of run_transcode.
@@ -478,12 +516,13 @@ class TCustomFFmpeg : public component::TFFBaseComponent {
 
   // Video path state (VideoOutput.cpp and friends): hook buffer, RGB
   // conversion states, filter graph, preview timing.
-  std::vector<FilterGraphPtr> m_filterGraphs;  // one per filtered output stream; their ends are on the inputs
+  std::vector<FilterGraphPtr> m_filterGraphs;  // one per filtered output stream, which keeps its ends
   component::FramePtr m_hookFrame;      // the hooks' working picture; the decoded picture then shares it
   component::FramePtr m_pictureRef;     // a reference to a picture, held within one call
   TDeinterlacer m_deinterlacer;
   TBitmapConversion m_hookBitmap;       // the custom hook's bitmap and scalers
   TBitmapConversion m_previewBitmap;    // the preview's bitmap and scalers
+  TBitmap m_previewCopy;                // the copy of a picture for the mailbox, swapped with its slot
   std::int64_t m_lastPreviewTime = 0;   // wall clock of the last preview, microseconds
 };
 

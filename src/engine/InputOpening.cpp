@@ -135,6 +135,9 @@ bool TCustomFFmpeg::open_input_file(const std::string& fileName) {
     allocated->video_codec = nullptr;
   }
   allocated->flags |= AVFMT_FLAG_NONBLOCK;
+  allocated->interrupt_callback = m_io.InputCallback();
+  // Opening reads the start of the input: a stop request ends a wait there too.
+  TIoWatch::TCall reading(m_io, TIoWatch::TCallKind::Read);
 
   // avformat_open_input frees the context when it fails, so ownership
   // passes to it for the call and comes back only on success.

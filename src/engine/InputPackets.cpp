@@ -120,9 +120,13 @@ bool TCustomFFmpeg::BeforeStartMark(const TInputStream& ist, const AVFrame& fram
 
 void TCustomFFmpeg::OutputDecodedFrame(TInputStream& ist, int index, AVFrame& frame) {
   const int type = ist.stream->codecpar->codec_type;
+  auto takesFrames = [index](const TOutputStream& ost) { return ost.sourceIndex == index && ost.encodingNeeded; };
   if (type == AVMEDIA_TYPE_VIDEO) {
     prepare_video_frame(ist, frame);
-    if (ist.filterSource) push_filter_frame(ist, frame);
+    // Every graph gets the picture with the input clock as it was decoded,
+    // before pulling from any graph moves that clock.
+    for (const auto& ost : m_outputStreams)
+      if (takesFrames(*ost) && ost->filterSource) push_filter_frame(*ost, ist, frame);
   } else if (m_opt.audioVolume != 256) {
     ScaleVolume(frame, m_opt.audioVolume);
   }
@@ -133,32 +137,29 @@ void TCustomFFmpeg::OutputDecodedFrame(TInputStream& ist, int index, AVFrame& fr
   }
   if (m_opt.startTime != 0 && ist.pts < m_opt.startTime) return;
 
-  auto sendToOutputs = [&](AVFrame& picture) {
-    for (const auto& stream : m_outputStreams) {
-      TOutputStream& ost = *stream;
-      if (ost.sourceIndex != index || !ost.encodingNeeded) continue;
-      TOutputFile& file = *m_outputFiles[ost.fileIndex];
-      if (type == AVMEDIA_TYPE_AUDIO) {
-        do_audio_out(file, ost, ist, picture);
-      } else {
-        const int size = output_video_frame(file, ost, ist, picture);
-        if (!m_opt.vstatsFileName.empty() && size != 0) write_video_stats(file, ost, size);
+  auto writeVideo = [&](TOutputFile& file, TOutputStream& ost, AVFrame& picture) {
+    const int size = output_video_frame(file, ost, ist, picture);
+    if (!m_opt.vstatsFileName.empty() && size != 0) write_video_stats(file, ost, size);
+  };
+  for (const auto& stream : m_outputStreams) {
+    TOutputStream& ost = *stream;
+    if (!takesFrames(ost)) continue;
+    TOutputFile& file = *m_outputFiles[ost.fileIndex];
+    if (type == AVMEDIA_TYPE_AUDIO) {
+      do_audio_out(file, ost, ist, frame);
+    } else if (!ost.filterSource) {
+      writeVideo(file, ost, frame);
+    } else {
+      AVFrame* filtered = m_filteredFrame.get();
+      while (pull_filtered_frame(ost, *filtered)) {
+        if (filtered->pts != AV_NOPTS_VALUE)
+          ist.pts = ff::avutil.av_rescale_q(filtered->pts, ff::avfilter.av_buffersink_get_time_base(ost.filterSink),
+                                            AV_TIME_BASE_Q);
+        writeVideo(file, ost, *filtered);
+        ff::avutil.av_frame_unref(filtered);
       }
     }
-  };
-
-  if (type == AVMEDIA_TYPE_VIDEO && ist.filterSource) {
-    AVFrame* filtered = m_filteredFrame.get();
-    while (pull_filtered_frame(ist, *filtered)) {
-      if (filtered->pts != AV_NOPTS_VALUE)
-        ist.pts = ff::avutil.av_rescale_q(filtered->pts, ff::avfilter.av_buffersink_get_time_base(ist.filterSink),
-                               AV_TIME_BASE_Q);
-      sendToOutputs(*filtered);
-      ff::avutil.av_frame_unref(filtered);
-    }
-    return;
   }
-  sendToOutputs(frame);
 }
 
 void TCustomFFmpeg::CopyPacket(TOutputFile& file, TOutputStream& ost, TInputStream& ist, const AVPacket& packet) {

@@ -4,6 +4,8 @@
 // listed once per input.
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cmath>
 #include <ctime>
 #include <exception>
 #include <filesystem>
@@ -34,6 +36,17 @@ std::string CreationTimeText(std::int64_t seconds) {
 // keeps its own setting.
 void SetMuxerOption(AVFormatContext* context, const char* name, std::int64_t value) {
   if (context->oformat->priv_class && context->priv_data) ff::avutil.av_opt_set_int(context->priv_data, name, value, 0);
+}
+
+// Seconds as the microseconds of an int field of the muxer: clamped to its
+// range, so that a long delay is kept as the longest one instead of
+// wrapping; a value that is not a number gives 0.
+int MicrosecondsField(float seconds) {
+  // Multiplied in float as it always was, so that the accepted values keep
+  // their microseconds (0.7 gives 700000).
+  const double microseconds = seconds * AV_TIME_BASE;
+  if (std::isnan(microseconds)) return 0;
+  return static_cast<int>(std::clamp(microseconds, double{INT_MIN}, double{INT_MAX}));
 }
 
 // Bitmap or text: the kind of subtitle a codec carries.
@@ -91,10 +104,11 @@ int TCustomFFmpeg::open_output_file(const std::string& fileName, bool join) {
   output->fileName = fileName;
   std::error_code ignored;
   output->absolutePath = std::filesystem::absolute(fileName, ignored).string();
-  if (ff::avformat.avformat_alloc_output_context2(&output->context, format, nullptr, url.c_str()) < 0 ||
-      !output->context)
-    throw FFmpegException("avformat_alloc_context failed");
-  AVFormatContext* context = output->context;
+  AVFormatContext* allocated = nullptr;
+  const int made = ff::avformat.avformat_alloc_output_context2(&allocated, format, nullptr, url.c_str());
+  output->context.reset(allocated);
+  if (made < 0 || !allocated) throw FFmpegException("avformat_alloc_context failed");
+  AVFormatContext* context = allocated;
 
   // Streams taken from a feed server ("ffm" over http) are left out: the
   // feed format no longer exists in the libraries.
@@ -157,7 +171,7 @@ int TCustomFFmpeg::open_output_file(const std::string& fileName, bool join) {
 
   // Muxer settings come before the file is created, so that no failure can
   // follow its creation and leave an empty file behind.
-  context->max_delay = static_cast<int>(m_opt.muxMaxDelay * AV_TIME_BASE);
+  context->max_delay = MicrosecondsField(m_opt.muxMaxDelay);
   SetMuxerOption(context, "preload", static_cast<std::int64_t>(m_opt.muxPreload * AV_TIME_BASE));
   SetMuxerOption(context, "loop", m_opt.loopOutput);
   context->flags |= AVFMT_FLAG_NONBLOCK;
@@ -166,8 +180,10 @@ int TCustomFFmpeg::open_output_file(const std::string& fileName, bool join) {
     apply_private_options(context->priv_data, TPrivateOptionKind::Muxer, AV_OPT_FLAG_ENCODING_PARAM);
 
   // An existing file is replaced without asking.
+  context->interrupt_callback = m_io.OutputCallback();
   if (!(format->flags & AVFMT_NOFILE)) {
-    const int opened = ff::avformat.avio_open(&context->pb, url.c_str(), AVIO_FLAG_WRITE);
+    const int opened =
+        ff::avformat.avio_open2(&context->pb, url.c_str(), AVIO_FLAG_WRITE, &context->interrupt_callback, nullptr);
     if (opened < 0) {
       m_lastError = fileName + ": " + component::LibraryErrorText(opened);
       return -1;

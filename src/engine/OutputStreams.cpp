@@ -175,7 +175,7 @@ TOutputStreamSetup& TCustomFFmpeg::AddOutputStream(TOutputFile& output, AVMediaT
                                                                        : m_opt.subtitleBitstreamFilters;
   TOutputStreamSetup setup;
   setup.codec.reset(ff::avcodec.avcodec_alloc_context3(encoder));
-  if (setup.codec) setup.stream = ff::avformat.avformat_new_stream(output.context, nullptr);
+  if (setup.codec) setup.stream = ff::avformat.avformat_new_stream(output.context.get(), nullptr);
   if (!setup.stream) {
     codecName.clear();
     throw FFmpegException("Could not alloc stream");

@@ -4,6 +4,7 @@
 
 #include "component/MediaText.h"
 #include "engine/FFmpeg.h"
+#include "engine/RunText.h"
 
 namespace reelsmith::engine {
 
@@ -100,8 +101,19 @@ void TCustomFFmpeg::FilterAndWrite(TOutputFile& file, TOutputStream& ost, AVPack
     ost.lastMuxedPts = packet->pts;
   else if (packet->dts != AV_NOPTS_VALUE)
     ost.lastMuxedPts = packet->dts;
-  const int result = ff::avformat.av_interleaved_write_frame(file.context, packet);
-  if (result < 0) throw FFmpegException("av_interleaved_write_frame(): " + component::LibraryErrorText(result));
+  int result = 0;
+  {
+    TIoWatch::TCall writing(m_io, TIoWatch::TCallKind::Write);
+    result = ff::avformat.av_interleaved_write_frame(file.context.get(), packet);
+  }
+  if (result < 0) throw FFmpegException(WriteFailure(file, "av_interleaved_write_frame", result));
+}
+
+std::string TCustomFFmpeg::WriteFailure(const TOutputFile& file, const char* call, int result) const {
+  if (result == AVERROR_EXIT && m_io.OutputsAbandoned())
+    return FormatText("%s: nothing could be written for %d seconds after the stop; the output was given up",
+                      file.fileName.c_str(), static_cast<int>(TIoWatch::kOutputStall.count()));
+  return std::string(call) + "(): " + component::LibraryErrorText(result);
 }
 
 }  // namespace reelsmith::engine

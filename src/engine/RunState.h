@@ -18,6 +18,8 @@ struct TOutputStreamSetup;
 struct TInputFileState {
   bool eof = false;
   bool noPacket = false;  // the last read said "try again"
+  bool damaged = false;   // the last read met a damaged packet
+  std::int64_t damagedAt = -1;  // byte position after it (-1: unknown)
   int firstStream = 0;    // index of its first TInputStream
   int streamCount = 0;    // streams at set-up; later streams' packets are dropped
 };
@@ -38,10 +40,6 @@ struct TInputStream {
   bool showedMultiPacketWarning = false;
   bool flushed = false;                     // drained at the end of its input (join mode)
   int quality = 0;                          // quality of the last decoded picture (lambda units)
-
-  // Video filter graph links of this stream (configured for its output).
-  AVFilterContext* filterSource = nullptr;  // owned by the task's filter graph
-  AVFilterContext* filterSink = nullptr;
 };
 
 // Samples in one format and layout, kept from call to call: the memory
@@ -82,6 +80,11 @@ struct TOutputStream {
   int originalTopBand = 0, originalBottomBand = 0, originalLeftBand = 0, originalRightBand = 0;
   int resampleWidth = 0, resampleHeight = 0, resamplePixelFormat = -1;
   int originalWidth = 0, originalHeight = 0;  // input size the scaler was set up for
+  // The ends of this stream's own video filter graph ("vf"): the decoded
+  // pictures of its source go in, the pictures it encodes come out. Owned
+  // by the graph, which the task keeps; null without a graph.
+  AVFilterContext* filterSource = nullptr;
+  AVFilterContext* filterSink = nullptr;
 
   // Audio.
   bool audioResample = false;

@@ -39,7 +39,7 @@ int TCustomFFmpeg::RealOutputCount() const { return m_join ? 1 : OutputCount(); 
 
 void TCustomFFmpeg::DumpOutputFormats() {
   for (int i = 0; i < RealOutputCount(); ++i) {
-    AVFormatContext* context = m_outputFiles[i]->context;
+    AVFormatContext* context = m_outputFiles[i]->context.get();
     ff::avformat.av_dump_format(context, i, context->url, 1);
   }
 }
@@ -91,7 +91,7 @@ void TCustomFFmpeg::BuildStreamTables() {
   for (int i = 0; i < OutputCount(); ++i) {
     TOutputFile& output = *m_outputFiles[i];
     if (output.streams.empty()) {
-      ff::avformat.av_dump_format(output.context, i, output.context->url, 1);
+      ff::avformat.av_dump_format(output.context.get(), i, output.context->url, 1);
       throw FFmpegException(FormatText("Output file #%d does not contain any stream", i));
     }
     total += static_cast<int>(output.streams.size());
@@ -119,7 +119,7 @@ void TCustomFFmpeg::BuildStreamTables() {
 void TCustomFFmpeg::MapOutputStream(TOutputStream& ost, int n, int k, std::size_t& nextMap) {
   const int type = ost.codec->codec_type;
   auto dumpOutput = [&] {
-    ff::avformat.av_dump_format(m_outputFiles[n]->context, n, m_outputFiles[n]->context->url, 1);
+    ff::avformat.av_dump_format(m_outputFiles[n]->context.get(), n, m_outputFiles[n]->context->url, 1);
   };
   if (!m_opt.streamMaps.empty()) {
     const TStreamMap& map = m_opt.streamMaps[nextMap++];

@@ -14,20 +14,19 @@ namespace reelsmith::engine {
 using component::FFmpegLoader;
 using component::kConverterLibraries;
 
-TOutputFile::~TOutputFile() {
-  CloseFile();
-  if (context) ff::avformat.avformat_free_context(context);
-}
-
-void TOutputFile::CloseFile() {
-  if (context && context->oformat && !(context->oformat->flags & AVFMT_NOFILE) && context->pb)
-    ff::avformat.avio_closep(&context->pb);
+int TOutputFile::CloseFile() {
+  if (!context || !context->oformat || (context->oformat->flags & AVFMT_NOFILE) || !context->pb) return 0;
+  // A failed write is kept in the stream; closing may not report it again.
+  const int writeError = context->pb->error;
+  const int closed = ff::avformat.avio_closep(&context->pb);
+  return writeError < 0 ? writeError : closed;
 }
 
 TCustomFFmpeg::TCustomFFmpeg() = default;
 
 TCustomFFmpeg::~TCustomFFmpeg() {
   EndThreads();  // before anything the run may still be using goes
+  ReleasePreviewWindow();
   if (FFmpegLoader().LibsLoaded(kConverterLibraries)) FreeTaskResources();
 }
 
@@ -60,7 +59,12 @@ void TCustomFFmpeg::FreeTaskResources() {
     if (!released.insert(output.get()).second) continue;
     const bool hasFile = output->context && output->context->oformat &&
                          !(output->context->oformat->flags & AVFMT_NOFILE);
-    output->CloseFile();
+    // A run that finished its outputs closed them and reported failures;
+    // what is still open belongs to a run that failed or never ran.
+    {
+      TIoWatch::TCall writing(m_io, TIoWatch::TCallKind::Write);
+      output->CloseFile();
+    }
     // An output that never received a byte is not a result; leave no empty file.
     struct stat info {};
     const char* path = output->absolutePath.c_str();

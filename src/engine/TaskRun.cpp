@@ -7,7 +7,9 @@
 #include <thread>
 
 #include "component/FFmpegLoader.h"
+#include "component/MediaText.h"
 #include "engine/FFmpeg.h"
+#include "engine/ReadResult.h"
 #include "engine/RunText.h"
 
 namespace reelsmith::engine {
@@ -17,9 +19,12 @@ using component::llQuiet;
 using component::llVerbose;
 
 void TCustomFFmpeg::RequestStop() {
-  std::lock_guard<std::mutex> hold(m_pauseLock);
-  m_stopRequested = true;
-  m_pauseChanged.notify_all();
+  {
+    std::lock_guard<std::mutex> hold(m_pauseLock);
+    m_stopRequested = true;
+    m_pauseChanged.notify_all();
+  }
+  m_io.WakeReader();
 }
 
 void TCustomFFmpeg::Pause() {
@@ -49,6 +54,7 @@ void TCustomFFmpeg::run_task() {
   m_running = true;
   m_errorOccurred = false;
   m_errorMessage.clear();
+  m_io.Reset();
   // Each step catches its own failure, so that the later ones still run.
   auto guarded = [this](const auto& step) {
     try {
@@ -224,13 +230,31 @@ void TCustomFFmpeg::run_transcode() {
 
     TInputFile& input = m_inputFiles[fileIndex];
     TInputFileState& inputState = m_inputFileStates[fileIndex];
-    const int read = ff::avformat.av_read_frame(input.context.get(), packet.get());
-    if (read == AVERROR(EAGAIN)) {
+    int read = 0;
+    {
+      TIoWatch::TCall reading(m_io, TIoWatch::TCallKind::Read);
+      read = ff::avformat.av_read_frame(input.context.get(), packet.get());
+    }
+    const TReadResult result = ClassifyRead(read, m_stopRequested);
+    if (result == TReadResult::TryAgain) {
       inputState.noPacket = true;
       ++noPacketCount;
       continue;
     }
-    if (read < 0) {
+    if (result == TReadResult::Stopped) break;
+    if (result == TReadResult::Failed) throw FFmpegException(input.fileName + ": " + component::LibraryErrorText(read));
+    if (result == TReadResult::Damaged) {
+      // The demuxer skipped the damage when it read past it; damage again
+      // without a byte read since means it cannot get past.
+      AVIOContext* bytes = input.context->pb;
+      const std::int64_t position = bytes ? ff::avformat.avio_seek(bytes, 0, SEEK_CUR) : -1;
+      if (inputState.damaged && position == inputState.damagedAt)
+        throw FFmpegException(input.fileName + ": " + component::LibraryErrorText(read));
+      inputState.damaged = true;
+      inputState.damagedAt = position;
+      continue;
+    }
+    if (result == TReadResult::EndOfInput) {
       inputState.eof = true;
       if (m_join) {
         if (!ChangeJoinSegment(segment)) break;
@@ -239,6 +263,7 @@ void TCustomFFmpeg::run_transcode() {
       if (m_opt.optShortest) break;
       continue;
     }
+    inputState.damaged = false;
     for (TInputFileState& file : m_inputFileStates) file.noPacket = false;
     noPacketCount = 0;
     struct UnrefAtExit {
@@ -306,9 +331,25 @@ void TCustomFFmpeg::run_transcode() {
     TInputStream& ist = m_inputStreams[i];
     if (ist.decodingNeeded && !ist.flushed) DrainInputStream(ist, i, true);
   }
-  for (int i = 0; i < RealOutputCount(); ++i)
-    if (m_outputFiles[i]->headerWritten) ff::avformat.av_write_trailer(m_outputFiles[i]->context);
+  // Every output is finished even when one fails; the first failure ends
+  // the task. A write into an output's buffer fails only when the buffer is
+  // flushed, so the last writes fail in the trailer or in the closing.
+  std::string writeFailure;
+  auto keepFailure = [&](const TOutputFile& output, const char* call, int result) {
+    if (result < 0 && writeFailure.empty()) writeFailure = WriteFailure(output, call, result);
+  };
+  for (int i = 0; i < RealOutputCount(); ++i) {
+    TOutputFile& output = *m_outputFiles[i];
+    if (!output.headerWritten) continue;
+    TIoWatch::TCall writing(m_io, TIoWatch::TCallKind::Write);
+    keepFailure(output, "av_write_trailer", ff::avformat.av_write_trailer(output.context.get()));
+  }
   report_progress(true, -1);
+  for (int i = 0; i < RealOutputCount(); ++i) {
+    TIoWatch::TCall writing(m_io, TIoWatch::TCallKind::Write);
+    keepFailure(*m_outputFiles[i], "avio_closep", m_outputFiles[i]->CloseFile());
+  }
+  if (!writeFailure.empty()) throw FFmpegException(writeFailure);
   m_finished = !m_stopRequested;
 }
 

@@ -221,7 +221,7 @@ void TCustomFFmpeg::CopyChapters() {
     if (input->nb_chapters == 0) continue;
     const std::int64_t tsOffset = m_inputFiles[i].tsOffset;
     for (int o = 0; o < RealOutputCount(); ++o) {
-      AVFormatContext* output = m_outputFiles[o]->context;
+      AVFormatContext* output = m_outputFiles[o]->context.get();
       for (unsigned c = 0; c < input->nb_chapters; ++c) {
         const AVChapter* chapter = input->chapters[c];
         const std::int64_t offset = ff::avutil.av_rescale_q(m_opt.startTime - tsOffset, AV_TIME_BASE_Q, chapter->time_base);
@@ -337,7 +337,8 @@ void TCustomFFmpeg::transcode_setup() {
     if (!m_join || static_cast<int>(i) < m_segmentStreamCount) SetupBitstreamFilters(*m_outputStreams[i]);
 
   for (int i = 0; i < RealOutputCount(); ++i) {
-    if (ff::avformat.avformat_write_header(m_outputFiles[i]->context, nullptr) < 0)
+    TIoWatch::TCall writing(m_io, TIoWatch::TCallKind::Write);
+    if (ff::avformat.avformat_write_header(m_outputFiles[i]->context.get(), nullptr) < 0)
       FailAfterReport(FormatText("Could not write header for output file #%d (incorrect codec parameters ?)", i));
     m_outputFiles[i]->headerWritten = true;
   }
@@ -348,7 +349,7 @@ void TCustomFFmpeg::transcode_setup() {
     allRtp = allRtp && std::string(m_outputFiles[i]->context->oformat->name) == "rtp";
   if (allRtp) {
     std::vector<AVFormatContext*> contexts;
-    for (int i = 0; i < RealOutputCount(); ++i) contexts.push_back(m_outputFiles[i]->context);
+    for (int i = 0; i < RealOutputCount(); ++i) contexts.push_back(m_outputFiles[i]->context.get());
     char sdp[2048];
     ff::avformat.av_sdp_create(contexts.data(), static_cast<int>(contexts.size()), sdp, sizeof sdp);
     Log(llInfo, std::string("SDP:\r\n") + TrimBlanks(sdp));

@@ -1,7 +1,9 @@
-// The video filter graph of a stream ("vf"): the decoded pictures enter a
-// buffer source, pass the crop and scale the options ask for and the
-// user's graph text, and leave through a sink that gives the encoder's
-// pixel format. The graph belongs to the task; the stream keeps its ends.
+// The video filter graph of an output stream ("vf"): the decoded pictures
+// of its source enter a buffer source, pass the crop and scale the options
+// ask for and the user's graph text, and leave through a sink that gives
+// the encoder's pixel format. Each filtered output stream has a graph of
+// its own, sized for its encoder; the graph belongs to the task, the
+// output stream keeps its ends.
 #include <cstdio>
 #include <utility>
 
@@ -37,7 +39,7 @@ int TCustomFFmpeg::configure_video_filters(TInputStream& ist, TOutputStream& ost
   AVRational aspect = decoder ? decoder->sample_aspect_ratio : input->sample_aspect_ratio;
   if (aspect.num == 0) aspect = AVRational{0, 1};
 
-  ist.filterSource = ist.filterSink = nullptr;
+  ost.filterSource = ost.filterSink = nullptr;
   FilterGraphPtr owner(ff::avfilter.avfilter_graph_alloc());
   AVFilterGraph* graph = owner.get();
   auto failed = [this](int code) {
@@ -117,13 +119,13 @@ int TCustomFFmpeg::configure_video_filters(TInputStream& ist, TOutputStream& ost
 
   encoder->width = ff::avfilter.av_buffersink_get_w(sink);
   encoder->height = ff::avfilter.av_buffersink_get_h(sink);
-  ist.filterSource = source;
-  ist.filterSink = sink;
+  ost.filterSource = source;
+  ost.filterSink = sink;
   m_filterGraphs.push_back(std::move(owner));
   return 0;
 }
 
-void TCustomFFmpeg::push_filter_frame(TInputStream& ist, AVFrame& picture) {
+void TCustomFFmpeg::push_filter_frame(TOutputStream& ost, const TInputStream& ist, AVFrame& picture) {
   if (!m_pictureRef) m_pictureRef.reset(ff::avutil.av_frame_alloc());
   AVFrame* input = m_pictureRef.get();
   if (!input) throw FFmpegException("av_mallocz fail");
@@ -132,15 +134,15 @@ void TCustomFFmpeg::push_filter_frame(TInputStream& ist, AVFrame& picture) {
   input->pts = ist.pts;
   if (ist.decoder) input->sample_aspect_ratio = ist.decoder->sample_aspect_ratio;
   // The source takes over the reference.
-  const int result = ff::avfilter.av_buffersrc_add_frame_flags(ist.filterSource, input, 0);
+  const int result = ff::avfilter.av_buffersrc_add_frame_flags(ost.filterSource, input, 0);
   if (result < 0) {
     ff::avutil.av_frame_unref(input);
     Log(llError, "Error while feeding the filter graph: " + ErrorText(result));
   }
 }
 
-bool TCustomFFmpeg::pull_filtered_frame(TInputStream& ist, AVFrame& filtered) {
-  return ist.filterSink && ff::avfilter.av_buffersink_get_frame(ist.filterSink, &filtered) >= 0;
+bool TCustomFFmpeg::pull_filtered_frame(TOutputStream& ost, AVFrame& filtered) {
+  return ost.filterSink && ff::avfilter.av_buffersink_get_frame(ost.filterSink, &filtered) >= 0;
 }
 
 }  // namespace reelsmith::engine

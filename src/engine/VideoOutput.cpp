@@ -243,6 +243,7 @@ void TCustomFFmpeg::ReleaseVideoPathState() {
   m_deinterlacer.Reset();
   m_hookBitmap.Reset();
   m_previewBitmap.Reset();
+  m_previewCopy = TBitmap{};
   m_lastPreviewTime = 0;
   m_vstatsFile.reset();
 }

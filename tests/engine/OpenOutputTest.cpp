@@ -1,6 +1,7 @@
 // Opening outputs: the streams created from the inputs and the options,
 // the encoder lookup and format matching, the muxer settings, join mode,
 // and the failures that leave the output list unchanged.
+#include <climits>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -177,7 +178,7 @@ TEST_F(OpenOutputTest, MuxerSettingsReachTheMuxer) {
                                  {"timestamp", "2010-01-02T03:04:05Z"},
                                  {"streamid", "0:33"}}));
   ASSERT_EQ(engine.open_output_file(dir.File("out.mpg"), false), 1) << engine.LastErrMsg();
-  AVFormatContext* mpeg = engine.OutputFile(0).context;
+  AVFormatContext* mpeg = engine.OutputFile(0).context.get();
   std::int64_t preload = 0;
   ASSERT_GE(ff::avutil.av_opt_get_int(mpeg->priv_data, "preload", 0, &preload), 0);
   EXPECT_EQ(preload, 300000);
@@ -193,6 +194,20 @@ TEST_F(OpenOutputTest, MuxerSettingsReachTheMuxer) {
   ASSERT_GE(ff::avutil.av_opt_get_int(engine.OutputFile(1).context->priv_data, "loop", 0, &loop), 0);
   EXPECT_EQ(loop, 3);
   EXPECT_EQ(engine.OutputFile(1).streams.at(0).stream->id, 0);
+
+  // The delay reaches the muxer in microseconds, in a field of int range:
+  // a longer delay is clamped, not wrapped.
+  const struct {
+    const char* seconds;
+    int microseconds;
+  } delays[] = {{"0.3", 300000}, {"2000", 2000000000}, {"5000", INT_MAX}, {"inf", INT_MAX}, {"-5000", INT_MIN}};
+  for (const auto& delay : delays) {
+    SCOPED_TRACE(delay.seconds);
+    engine.ResetTask();
+    ASSERT_NO_FATAL_FAILURE(Apply({{"muxdelay", delay.seconds}}));
+    ASSERT_EQ(engine.open_output_file(dir.File("delayed.mpg"), false), 1) << engine.LastErrMsg();
+    EXPECT_EQ(engine.OutputFile(0).context->max_delay, delay.microseconds);
+  }
 }
 
 TEST_F(OpenOutputTest, JoinListsTheOneOutputOncePerInput) {

@@ -1,5 +1,10 @@
 // Whole runs of a task on tiny generated clips: what the outputs hold (read
 // back with the probe), how the loop ends, and what progress reports.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -9,6 +14,7 @@
 #include <vector>
 
 #include "engine/EngineTestSupport.h"
+#include "engine/ReadResult.h"
 #include "probe/AVProbe.h"
 #include "support/MediaMaker.h"
 
@@ -196,6 +202,85 @@ TEST_F(TaskRunTest, AnOutputThatGotNoDataIsDeleted) {
   EXPECT_EQ(engine.ErrorMessage().rfind("Error while opening encoder for output stream #0.0 (Video)", 0), 0u)
       << engine.ErrorMessage();
   EXPECT_FALSE(std::filesystem::exists(dir.File("out.mpg")));
+}
+
+// A write that fails fails the task, whether the failure shows in a packet
+// or only when the trailer flushes the last of the output.
+TEST_F(TaskRunTest, AFailedWriteFailsTheTask) {
+  const struct {
+    double seconds;
+    const char* error;
+  } cases[] = {
+      // All of it fits the output's buffer: the failure shows when the trailer flushes it.
+      {0.2, "av_write_trailer(): Error number -28 occurred"},
+      {4.0, "av_interleaved_write_frame(): Error number -28 occurred"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    engine.ResetTask();
+    const std::string input = Clip("in.mp4", {.seconds = c.seconds});
+    ASSERT_NO_FATAL_FAILURE(Convert({}, input, {{"f", "mpegts"}, {"b", "2000000"}, {"an", "1"}}, "/dev/full"));
+    EXPECT_TRUE(engine.ErrorOccurred());
+    EXPECT_EQ(engine.ErrorMessage(), c.error);
+    EXPECT_FALSE(engine.Finished());
+  }
+}
+
+// An input whose reads fail in the middle fails the task with the reason
+// instead of ending as if the file ended there. The fixture: the process's
+// own memory read through /proc/self/mem, where a read past the end of a
+// mapping fails with EIO; the first half of a clip is mapped with nothing
+// after it.
+TEST_F(TaskRunTest, AReadErrorMidFileFailsTheTask) {
+  const std::string clip = Clip("in.ts", {.container = "mpegts", .seconds = 2.0});
+  std::ifstream source(clip, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const std::size_t mapped = (bytes.size() / 2 + page - 1) / page * page;
+  ASSERT_LT(mapped, bytes.size());
+  struct Mapping {
+    void* address;
+    std::size_t size;
+    ~Mapping() {
+      if (address != MAP_FAILED) munmap(address, size);
+    }
+  } region{mmap(nullptr, mapped + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0), mapped};
+  ASSERT_NE(region.address, MAP_FAILED);
+  auto* start = static_cast<char*>(region.address);
+  ASSERT_EQ(munmap(start + mapped, page), 0);  // nothing mapped after the half
+  std::memcpy(start, bytes.data(), mapped);
+
+  const std::string memory = "/proc/self/mem";
+  ASSERT_NO_FATAL_FAILURE(
+      Convert({{"f", "mpegts"}, {"skip_initial_bytes", std::to_string(reinterpret_cast<std::uintptr_t>(start))}},
+              memory, {{"t", "2"}}, dir.File("out.mp4")));
+  EXPECT_TRUE(engine.ErrorOccurred());
+  EXPECT_EQ(engine.ErrorMessage(), memory + ": I/O error");
+  EXPECT_FALSE(engine.Finished());
+}
+
+TEST(ReadResultTest, OnlyTheEndOfTheFileEndsAnInput) {
+  using engine::TReadResult;
+  const struct {
+    int result;
+    bool stopRequested;
+    TReadResult meaning;
+  } cases[] = {
+      {0, false, TReadResult::Packet},
+      {AVERROR(EAGAIN), false, TReadResult::TryAgain},
+      {AVERROR_EOF, false, TReadResult::EndOfInput},
+      {AVERROR_EOF, true, TReadResult::EndOfInput},
+      {AVERROR_INVALIDDATA, false, TReadResult::Damaged},
+      {AVERROR_EXIT, true, TReadResult::Stopped},
+      {AVERROR_EXIT, false, TReadResult::Failed},
+      {AVERROR(EIO), false, TReadResult::Failed},
+      {AVERROR(EIO), true, TReadResult::Failed},
+      {AVERROR(ENOMEM), false, TReadResult::Failed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.result) + (c.stopRequested ? " after a stop" : ""));
+    EXPECT_EQ(engine::ClassifyRead(c.result, c.stopRequested), c.meaning);
+  }
 }
 
 TEST_F(TaskRunTest, ProgressWaitsForTheFirstPictureAndSaysMinusOneWithoutVideo) {

@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -16,6 +19,7 @@
 #include "engine/EngineTestSupport.h"
 #include "support/DecodedPictures.h"
 #include "support/MediaMaker.h"
+#include "support/TestDispatcher.h"
 
 namespace reelsmith::test {
 namespace {
@@ -240,6 +244,34 @@ TEST_F(VideoOutputTest, OptionsThatChangeThePictures) {
   }
 }
 
+// Every filtered output has a graph of its own: each gets every picture,
+// at its own size.
+TEST_F(VideoOutputTest, EachFilteredOutputHasAGraphOfItsOwn) {
+  const std::string input = Clip("in.mp4");
+  ASSERT_TRUE(engine.open_input_file(input)) << engine.LastErrMsg();
+  const struct {
+    const char* name;
+    const char* size;
+    int width, height;
+  } outputs[] = {{"large.nut", "192x128", 192, 128}, {"small.nut", "48x32", 48, 32}};
+  for (const auto& output : outputs) {
+    ASSERT_NO_FATAL_FAILURE(
+        Apply(engine, With(kLossless, {{"vf", "null"}, {"s", output.size}, {"pix_fmt", "yuv420p"}})));
+    ASSERT_GT(engine.open_output_file(dir.File(output.name), false), 0) << engine.LastErrMsg();
+  }
+  engine.run_task();
+  ASSERT_FALSE(engine.ErrorOccurred()) << engine.ErrorMessage();
+  for (const auto& output : outputs) {
+    SCOPED_TRACE(output.name);
+    const std::vector<Picture> pictures = DecodeLuma(dir.File(output.name));
+    EXPECT_EQ(Indices(pictures), Counting(kFrames));
+    for (const Picture& picture : pictures) {
+      EXPECT_EQ(picture.width, output.width);
+      EXPECT_EQ(picture.height, output.height);
+    }
+  }
+}
+
 TEST_F(VideoOutputTest, FrameRateConversionRepeatsAndDropsPictures) {
   const struct {
     int inputRate;
@@ -361,6 +393,99 @@ TEST_F(VideoOutputTest, PreviewsComeAtMostEveryTenthOfASecond) {
     EXPECT_EQ(engine.PreviewFlags(), 0);
     EXPECT_EQ(windows, withWindows ? 1 : 0);
     EXPECT_EQ(shows, withWindows ? 3 : 0);
+  }
+}
+
+// With a main thread, preview windows are made, shown and destroyed there
+// only, from the latest picture, and the worker never waits for it.
+TEST_F(VideoOutputTest, PreviewWindowsLiveInTheMainThreadAndNeverHoldUpTheRun) {
+  const std::string input = Clip("in.mp4");
+  TestDispatcher dispatcher;  // this thread is the main thread
+
+  struct Record {
+    std::mutex lock;
+    int made = 0, shown = 0, destroyed = 0;
+    bool elsewhere = false;  // some call came in another thread
+    void Note(int& count) {
+      std::lock_guard<std::mutex> hold(lock);
+      ++count;
+      if (!platform::IsMainThread()) elsewhere = true;
+    }
+    int Count(const int& count) {
+      std::lock_guard<std::mutex> hold(lock);
+      return count;
+    }
+  };
+  class Window : public engine::TPreviewWindow {
+   public:
+    Window(Record& record, bool refuse) : m_record(record), m_refuse(refuse) { m_record.Note(m_record.made); }
+    ~Window() override { m_record.Note(m_record.destroyed); }
+    bool Show(const engine::TBitmap& bitmap, int, std::int64_t) override {
+      EXPECT_EQ(bitmap.Width(), 96);
+      m_record.Note(m_record.shown);
+      return !m_refuse;
+    }
+
+   private:
+    Record& m_record;
+    const bool m_refuse;
+  };
+
+  // How the window goes: refused by the user, the task destroyed in another
+  // thread, the window flag cleared in another thread or in the main thread.
+  enum class End { Refused, TaskGoneElsewhere, ClearedElsewhere, ClearedHere };
+  for (const End end : {End::Refused, End::TaskGoneElsewhere, End::ClearedElsewhere, End::ClearedHere}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    Record record;
+    auto task = std::make_unique<engine::TFFmpeg>();
+    task->ResetTask();
+    // 16 ms per picture: several previews during the run.
+    task->SetOnCustomHook([](engine::TBitmap&, int, std::int64_t, bool& update, bool&) {
+      update = false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    });
+    task->SetPreviewWindowFactory([&record, refuse = end == End::Refused] {
+      return std::make_unique<Window>(record, refuse);
+    });
+    task->SetPreviewFlags(engine::kPreviewWindow);
+    auto ended = std::make_shared<std::promise<void>>();
+    std::future<void> runEnded = ended->get_future();
+    task->SetOnTerminate([ended] { ended->set_value(); });
+    ASSERT_TRUE(task->open_input_file(input)) << task->LastErrMsg();
+    ASSERT_GT(task->open_output_file(dir.File("window.avi"), false), 0) << task->LastErrMsg();
+    engine::TConvertThread* worker = task->Start(true, platform::ThreadPriority::Normal);
+    ASSERT_NE(worker, nullptr);
+    worker->Resume();
+
+    // Busy elsewhere: the main thread runs nothing queued until the run is over.
+    ASSERT_EQ(runEnded.wait_for(std::chrono::seconds(20)), std::future_status::ready)
+        << "the run waited for the main thread";
+    task->WaitForRunDone();  // runs the queued deliveries
+    dispatcher.RunPending();
+    EXPECT_EQ(record.Count(record.made), 1);
+    EXPECT_EQ(record.Count(record.shown), 1) << "only the latest picture is shown";
+
+    switch (end) {
+      case End::Refused:
+        EXPECT_EQ(record.Count(record.destroyed), 1);
+        EXPECT_EQ(task->PreviewFlags(), 0);
+        task.reset();
+        break;
+      case End::TaskGoneElsewhere:
+        std::thread([&task] { task.reset(); }).join();
+        break;
+      case End::ClearedElsewhere:
+        std::thread([&task] { task->SetPreviewFlags(engine::kPreviewBitmap); }).join();
+        EXPECT_EQ(task->PreviewFlags(), engine::kPreviewBitmap);
+        break;
+      case End::ClearedHere:
+        task->SetPreviewFlags(0);
+        EXPECT_EQ(record.Count(record.destroyed), 1) << "destroyed at once";
+        break;
+    }
+    dispatcher.RunPending();
+    EXPECT_EQ(record.Count(record.destroyed), 1);
+    EXPECT_FALSE(record.elsewhere) << "a window call outside the main thread";
   }
 }
 
