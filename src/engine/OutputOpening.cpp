@@ -172,7 +172,7 @@ int TCustomFFmpeg::open_output_file(const std::string& fileName, bool join) {
   // Muxer settings come before the file is created, so that no failure can
   // follow its creation and leave an empty file behind.
   context->max_delay = MicrosecondsField(m_opt.muxMaxDelay);
-  SetMuxerOption(context, "preload", static_cast<std::int64_t>(m_opt.muxPreload * AV_TIME_BASE));
+  SetMuxerOption(context, "preload", MicrosecondsField(m_opt.muxPreload));
   SetMuxerOption(context, "loop", m_opt.loopOutput);
   context->flags |= AVFMT_FLAG_NONBLOCK;
   apply_context_options(context, m_formatOptions.get(), AV_OPT_FLAG_ENCODING_PARAM);

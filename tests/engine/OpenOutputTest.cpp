@@ -195,8 +195,8 @@ TEST_F(OpenOutputTest, MuxerSettingsReachTheMuxer) {
   EXPECT_EQ(loop, 3);
   EXPECT_EQ(engine.OutputFile(1).streams.at(0).stream->id, 0);
 
-  // The delay reaches the muxer in microseconds, in a field of int range:
-  // a longer delay is clamped, not wrapped.
+  // The delay and the preload reach the muxer in microseconds, in fields
+  // of int range: longer times are clamped, not wrapped.
   const struct {
     const char* seconds;
     int microseconds;
@@ -204,9 +204,13 @@ TEST_F(OpenOutputTest, MuxerSettingsReachTheMuxer) {
   for (const auto& delay : delays) {
     SCOPED_TRACE(delay.seconds);
     engine.ResetTask();
-    ASSERT_NO_FATAL_FAILURE(Apply({{"muxdelay", delay.seconds}}));
+    ASSERT_NO_FATAL_FAILURE(Apply({{"muxdelay", delay.seconds}, {"muxpreload", delay.seconds}}));
     ASSERT_EQ(engine.open_output_file(dir.File("delayed.mpg"), false), 1) << engine.LastErrMsg();
     EXPECT_EQ(engine.OutputFile(0).context->max_delay, delay.microseconds);
+    if (delay.microseconds < 0) continue;  // below the preload's range: it keeps its default
+    std::int64_t preload = 0;
+    ASSERT_GE(ff::avutil.av_opt_get_int(engine.OutputFile(0).context->priv_data, "preload", 0, &preload), 0);
+    EXPECT_EQ(preload, delay.microseconds);
   }
 }
 
