@@ -8,10 +8,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "component/VAvudaZOZ.h"
 #include "probe/AVProbe.h"
@@ -131,9 +133,12 @@ TfrmFileInfo::TfrmFileInfo(const app::TGlobalObject&, QWidget* parent)
   auto* videoBox = new QGroupBox("Video ", this);
   videoBox->setAccessibleName("Video");
   auto* videoForm = new QFormLayout(videoBox);
-  const auto videoRow = [videoBox, videoForm](const char* name, const QString& caption) {
+  // The captions of both groups share one width, so that the fields line up.
+  std::vector<QLabel*> captions;
+  const auto videoRow = [videoBox, videoForm, &captions](const char* name, const QString& caption) {
     QLineEdit* field = Field(name, caption, videoBox);
-    videoForm->addRow(Caption(caption, field, videoBox), field);
+    captions.push_back(Caption(caption, field, videoBox));
+    videoForm->addRow(captions.back(), field);
     return field;
   };
   edtFormat = videoRow("edtFormat", "Format:");
@@ -145,15 +150,19 @@ TfrmFileInfo::TfrmFileInfo(const app::TGlobalObject&, QWidget* parent)
   auto* audioBox = new QGroupBox("Audio", this);
   audioBox->setAccessibleName("Audio");
   auto* audioForm = new QFormLayout(audioBox);
-  const auto audioRow = [audioBox, audioForm](const char* name, const QString& caption) {
+  const auto audioRow = [audioBox, audioForm, &captions](const char* name, const QString& caption) {
     QLineEdit* field = Field(name, caption, audioBox);
-    audioForm->addRow(Caption(caption, field, audioBox), field);
+    captions.push_back(Caption(caption, field, audioBox));
+    audioForm->addRow(captions.back(), field);
     return field;
   };
   edtAudioForamt = audioRow("edtAudioForamt", "Format:");
   edtAudioBitRate = audioRow("edtAudioBitRate", "Bit Rate:");
   edtSampleRate = audioRow("edtSampleRate", "Sample Rate:");
   edtChannel = audioRow("edtChannel", "Channel:");
+  int captionWidth = 0;
+  for (const QLabel* label : captions) captionWidth = std::max(captionWidth, label->sizeHint().width());
+  for (QLabel* label : captions) label->setMinimumWidth(captionWidth);
 
   btn1->setObjectName("btn1");
   btn1->setAccessibleName("Ok");

@@ -199,7 +199,7 @@ void TfrmPreference::showEvent(QShowEvent* event) {
     folder = platform::UserFallbackOutputFolder();
     app::WriteSetting(ini, settings::kSnapOutputDir, folder);
   }
-  edtSnapDirectory->setText(QString::fromStdString(folder));
+  ShowFolder(QString::fromStdString(folder));
 
   ckFullSize->setChecked(app::ReadSetting(ini, settings::kSnapFullSize) == 1);
   ckSmallSize->setChecked(app::ReadSetting(ini, settings::kSnapSmallSize) == 1);
@@ -211,6 +211,12 @@ void TfrmPreference::showEvent(QShowEvent* event) {
   spedCmp->setValue(app::ReadSetting(ini, settings::kJpegQuality));
   SetPriority(app::ReadSetting(ini, settings::kPriority));
   QDialog::showEvent(event);
+}
+
+// A long path does not fit the box: the hint shows all of it.
+void TfrmPreference::ShowFolder(const QString& folder) {
+  edtSnapDirectory->setText(folder);
+  edtSnapDirectory->setToolTip(folder);
 }
 
 void TfrmPreference::KeepOneOfPair(QCheckBox* cleared, const QCheckBox* other) {
@@ -240,7 +246,7 @@ void TfrmPreference::btnBrowsClick() {
     folder = QString::fromStdString(platform::UserFallbackOutputFolder());
   }
   app::WriteSetting(m_global.SettingsIniPath(), settings::kSnapOutputDir, folder.toStdString());
-  edtSnapDirectory->setText(folder);
+  ShowFolder(folder);
 }
 
 // Opens the stored folder, which "Brows" keeps equal to the box's text.
@@ -251,7 +257,7 @@ void TfrmPreference::btnOpenClick() {
 
 // The controls only: the file changes when "Ok" is pressed.
 void TfrmPreference::btnDefaultClick() {
-  edtSnapDirectory->setText(QString::fromStdString(platform::DefaultOutputFolder()));
+  ShowFolder(QString::fromStdString(platform::DefaultOutputFolder()));
   ckBmp->setChecked(true);
   ckJpg->setChecked(false);
   ckFullSize->setChecked(true);

@@ -34,6 +34,7 @@ class TfrmPreference : public QDialog {
   void btnOpenClick();
   void btnDefaultClick();
   void btnOkClick();
+  void ShowFolder(const QString& folder);
   // Clearing one box of a pair while the other is clear checks it again:
   // at least one snapshot size and one format stay chosen.
   static void KeepOneOfPair(QCheckBox* cleared, const QCheckBox* other);
