@@ -130,36 +130,29 @@ TfrmFileInfo::TfrmFileInfo(const app::TGlobalObject&, QWidget* parent)
   fileForm->addRow(Caption("File Name:", lblSourceName, this), lblSourceName);
   fileForm->addRow(Caption("Duration:", lblFileLength, this), lblFileLength);
 
-  auto* videoBox = new QGroupBox("Video ", this);
-  videoBox->setAccessibleName("Video");
-  auto* videoForm = new QFormLayout(videoBox);
   // The captions of both groups share one width, so that the fields line up.
   std::vector<QLabel*> captions;
-  const auto videoRow = [videoBox, videoForm, &captions](const char* name, const QString& caption) {
-    QLineEdit* field = Field(name, caption, videoBox);
-    captions.push_back(Caption(caption, field, videoBox));
-    videoForm->addRow(captions.back(), field);
+  const auto addRow = [&captions](QGroupBox* box, const char* name, const QString& caption) {
+    QLineEdit* field = Field(name, caption, box);
+    captions.push_back(Caption(caption, field, box));
+    static_cast<QFormLayout*>(box->layout())->addRow(captions.back(), field);
     return field;
   };
-  edtFormat = videoRow("edtFormat", "Format:");
-  edtResloution = videoRow("edtResloution", "Resloution:");
-  edtBitRate = videoRow("edtBitRate", "Bit Rate:");
-  edtFrameRate = videoRow("edtFrameRate", "Frame Rate:");
-  edtTotalFrame = videoRow("edtTotalFrame", "Total Frame:");
-
+  auto* videoBox = new QGroupBox("Video ", this);
+  videoBox->setAccessibleName("Video");
+  new QFormLayout(videoBox);
+  edtFormat = addRow(videoBox, "edtFormat", "Format:");
+  edtResloution = addRow(videoBox, "edtResloution", "Resloution:");
+  edtBitRate = addRow(videoBox, "edtBitRate", "Bit Rate:");
+  edtFrameRate = addRow(videoBox, "edtFrameRate", "Frame Rate:");
+  edtTotalFrame = addRow(videoBox, "edtTotalFrame", "Total Frame:");
   auto* audioBox = new QGroupBox("Audio", this);
   audioBox->setAccessibleName("Audio");
-  auto* audioForm = new QFormLayout(audioBox);
-  const auto audioRow = [audioBox, audioForm, &captions](const char* name, const QString& caption) {
-    QLineEdit* field = Field(name, caption, audioBox);
-    captions.push_back(Caption(caption, field, audioBox));
-    audioForm->addRow(captions.back(), field);
-    return field;
-  };
-  edtAudioForamt = audioRow("edtAudioForamt", "Format:");
-  edtAudioBitRate = audioRow("edtAudioBitRate", "Bit Rate:");
-  edtSampleRate = audioRow("edtSampleRate", "Sample Rate:");
-  edtChannel = audioRow("edtChannel", "Channel:");
+  new QFormLayout(audioBox);
+  edtAudioForamt = addRow(audioBox, "edtAudioForamt", "Format:");
+  edtAudioBitRate = addRow(audioBox, "edtAudioBitRate", "Bit Rate:");
+  edtSampleRate = addRow(audioBox, "edtSampleRate", "Sample Rate:");
+  edtChannel = addRow(audioBox, "edtChannel", "Channel:");
   int captionWidth = 0;
   for (const QLabel* label : captions) captionWidth = std::max(captionWidth, label->sizeHint().width());
   for (QLabel* label : captions) label->setMinimumWidth(captionWidth);
