@@ -40,10 +40,8 @@ void TFileAdder::Add(const QStringList& paths) {
 }
 
 void TFileAdder::Cancel() {
-  const bool wasBusy = Busy();
   m_queue.clear();
   EndProgress();
-  if (wasBusy) emit Finished();
 }
 
 QStringList TFileAdder::ExpandFolders(const QStringList& paths) {
@@ -83,7 +81,6 @@ void TFileAdder::Step() {
   ++m_done;
   if (m_queue.empty()) {
     EndProgress();
-    emit Finished();
     return;
   }
   // A shown modal progress dialog serves the event loop here, so a press

@@ -55,8 +55,6 @@ class TFileAdder : public QObject {
 
  signals:
   void RowAdded(int row);
-  // The queue has run empty (every batch done, or cancelled).
-  void Finished();
 
  private:
   struct TItem {
