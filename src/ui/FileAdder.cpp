@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTimer>
 
 #include "component/VAvudaZOZ.h"
@@ -25,8 +27,15 @@ void TFileAdder::Add(const QStringList& paths) {
   for (int i = 0; i < paths.size(); ++i) m_queue.push_back({paths[i], i});
   m_total += static_cast<int>(paths.size());
   if (!m_progress) {
-    m_progress = new QProgressDialog("Adding files...", "Cancel", 0, m_total, m_window);
+    m_progress = new QProgressDialog(m_window);
     m_progress->setObjectName("dlgAdding");
+    auto* label = new QLabel("Adding files...", m_progress);
+    label->setAccessibleName("Adding files");
+    m_progress->setLabel(label);
+    auto* cancel = new QPushButton("Cancel", m_progress);
+    cancel->setAccessibleName("Cancel");
+    m_progress->setCancelButton(cancel);
+    m_progress->setRange(0, m_total);
     m_progress->setWindowTitle("Adding files");
     m_progress->setAccessibleName("Adding files");
     m_progress->setWindowModality(Qt::WindowModal);

@@ -44,6 +44,7 @@ TFileListView::TFileListView(QWidget* parent) : QTreeView(parent) {
   header()->setStretchLastSection(false);
   header()->setSectionsMovable(false);
   header()->setTextElideMode(Qt::ElideRight);
+  header()->setAccessibleName("Columns");
   setAcceptDrops(true);
   viewport()->setAcceptDrops(true);
   setDropIndicatorShown(false);

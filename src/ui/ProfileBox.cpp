@@ -44,6 +44,11 @@ TProfileBox::TProfileBox(QWidget* window, QWidget* parent)
   m_list->hide();
   connect(m_list, &TProfilePickList::ProfilePicked, this, &TProfileBox::Pick);
   connect(m_list, &TProfilePickList::Dismissed, this, &TProfileBox::HideList);
+  // An opened or closed group resizes the shown list by the opening rule.
+  for (const auto change : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+    connect(m_model, change, this, [this] {
+      if (m_list->isVisible()) PlaceList(true);
+    });
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
     if (state != Qt::ApplicationActive) HideList();
   });

@@ -115,6 +115,10 @@ TProfilePickList::TProfilePickList(TProfileItemModel& model, QWidget* parent) : 
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setFrameShape(QFrame::Box);
+  // Below the last line the list shows the lines' own fill.
+  QPalette lines = palette();
+  lines.setColor(QPalette::Base, BgrColor(kLineFill));
+  setPalette(lines);
   setAccessibleName("Output profiles");
   connect(&model, &TProfileItemModel::SelectedLineChanged, this, [this](int line) {
     if (line >= 0) scrollTo(m_model.index(line));

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -110,10 +111,16 @@ TfrmMain::TfrmMain() : m_global(app::CreateGlobalObject()), m_opener(platform::O
     AppendLog(QString::fromStdString(m_player.LastErrMsg()));
 
   resize(kWidth, kHeight);
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
 }
 
+// Stopping waits while serving the event loop, so it is done here, while
+// the window is still whole, and not by the members' destructors.
 TfrmMain::~TfrmMain() {
   m_adder->Cancel();
+  m_converter.Stop(true);
+  m_player.Stop(true);
   component::FFLogger().SetOnLog(nullptr);
 }
 

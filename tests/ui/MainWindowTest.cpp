@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -95,6 +96,24 @@ class MainWindowTest : public QObject {
     QCOMPARE(m_window->findChild<QLabel*>("lbl_appname")->text(),
              "Reelsmith" + Q(platform::GetFileVersionText()));
     QCOMPARE(m_window->size(), QSize(ui::TfrmMain::kWidth, ui::TfrmMain::kHeight));
+  }
+
+  // Every control, the progress dialog's included, can be named by a
+  // screen reader.
+  void EveryControlHasAnAccessibleName() {
+    m_window->AddFiles({Q(m_clips.File("holiday.mp4"))});
+    auto* progress = m_window->findChild<QProgressDialog*>();
+    QVERIFY(progress);
+    QStringList unnamed;
+    for (QWidget* widget : m_window->findChildren<QWidget*>()) {
+      const bool control = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
+                           qobject_cast<QAbstractItemView*>(widget) || qobject_cast<QLabel*>(widget) ||
+                           qobject_cast<QPlainTextEdit*>(widget) || qobject_cast<QDialog*>(widget);
+      if (control && widget->accessibleName().isEmpty())
+        unnamed << widget->metaObject()->className() + QString(" ") + widget->objectName();
+    }
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
+    QTRY_COMPARE(m_files->rowCount(), 1);
   }
 
   // One selection with a repeated file, a folder, an empty, a broken and a
