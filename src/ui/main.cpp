@@ -39,6 +39,8 @@ int main(int argc, char** argv) {
   {
     reelsmith::ui::TfrmMain mainWindow;
     reelsmith::ui::TfrmCover cover(&mainWindow);
+    // Closing the main window ends the program even while the cover shows.
+    cover.setAttribute(Qt::WA_QuitOnClose, false);
     cover.show();
     cover.repaint();
     mainWindow.show();
