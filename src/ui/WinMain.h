@@ -1,0 +1,135 @@
+// The program's main window: the list of files to convert, the profile box
+// with its pick list, the output folder, the preview's place, the toolbar,
+// the title strip's menu buttons and the share buttons. It owns the
+// application's global object (from its creation until the close is
+// confirmed), the conversion component and the preview player. Main
+// thread only.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/GlobalUnit.h"
+#include "component/VAvudaZOZ.h"
+#include "player/FFPlay.h"
+#include "ui/MainMenus.h"
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+
+namespace reelsmith::ui {
+
+class TFileAdder;
+class TFileListModel;
+class TFileListView;
+class TPreviewPane;
+class TProfileBox;
+class TfrmAbout;
+
+class TfrmMain : public QWidget {
+  Q_OBJECT
+
+ public:
+  // The window's size at a scale of 100 %.
+  static constexpr int kWidth = 914;
+  static constexpr int kHeight = 566;
+
+  // The creation step: the global object, the profile file installed into
+  // the data folder, the application's display name, and the player's
+  // libraries (a failure goes to the hidden log box).
+  TfrmMain();
+  ~TfrmMain() override;
+
+  // Adds the files as "Add" adds the ones chosen in its dialog (the command
+  // line's files, for example). Returns at once; the rows follow.
+  void AddFiles(const QStringList& paths);
+
+  // Where folders and web pages are handed to the desktop; tests record
+  // instead of opening anything.
+  using TDesktopOpener = std::function<bool(const std::string&)>;
+  void SetDesktopOpener(TDesktopOpener opener) { m_opener = std::move(opener); }
+
+  // Null once the close has been confirmed.
+  const app::TGlobalObject* GlobalObject() const { return m_global.get(); }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void CreateControls();
+  QWidget* CreateTitleStrip();
+  QWidget* CreateToolbar();
+  QWidget* CreateOutputArea();
+  void ConnectCommands();
+
+  // Commands.
+  void btnAddClick();
+  void btnRemoveClick();
+  void btnClearClick();
+  void btnOptionsClick();
+  void btnBrowsClick();
+  void btnOpenClick();
+  void ShowPreferences();
+  void ShowFileInfo();
+  void ShowAbout();
+  void OpenPage(const std::string& address);
+
+  // Loads the converter's libraries from the program's "LibAV" folder;
+  // false (and the command does nothing) when they cannot be loaded.
+  bool LoadConverterLibraries();
+  // Add on the files of a drop: a folder brings the files inside it.
+  void AddDroppedFiles(const QStringList& paths);
+  void RowAdded(int row);
+  // Remove, Clear and Start need rows.
+  void UpdateCommands();
+  void AppendLog(const QString& line);
+  // After the exit question's Yes: the group states saved, the component's
+  // events disconnected and its run stopped, the player stopped, and the
+  // global object freed last.
+  void ShutDown();
+
+  std::unique_ptr<app::TGlobalObject> m_global;  // null once shut down
+  component::TVAvudaZOZ m_converter;
+  player::TDORirude m_player;
+  TDesktopOpener m_opener;
+  bool m_shown = false;     // the first show's work is done
+  bool m_shutDown = false;  // the close was confirmed
+
+  // Controls, owned by the window.
+  QLabel* lbl_appname = nullptr;
+  QToolButton* btnAdd = nullptr;
+  QToolButton* btnRemove = nullptr;
+  QToolButton* btnClear = nullptr;
+  QToolButton* btnSettings = nullptr;
+  QToolButton* btnEdit = nullptr;
+  QToolButton* btnStart = nullptr;
+  QToolButton* btnExit = nullptr;
+  QToolButton* btnMenuFile = nullptr;
+  QToolButton* btnMenuEdit = nullptr;
+  QToolButton* btnPreference = nullptr;
+  QToolButton* btnMenuHelp = nullptr;
+  QToolButton* btnWebsite = nullptr;
+  TFileListModel* m_files = nullptr;
+  TFileListView* lvFIles = nullptr;
+  TPreviewPane* m_preview = nullptr;
+  TProfileBox* m_profileBox = nullptr;
+  QPushButton* btnOptions = nullptr;
+  QLineEdit* edDirectory = nullptr;
+  QPushButton* btnBrowse = nullptr;
+  QPushButton* btnOpen = nullptr;
+  QPushButton* btnStartBelow = nullptr;
+  QPlainTextEdit* mmoLog = nullptr;
+  TMainMenus m_menus;
+  TFileAdder* m_adder = nullptr;
+  QPointer<TfrmAbout> m_about;  // made on first use
+};
+
+}  // namespace reelsmith::ui
