@@ -29,7 +29,10 @@
 #include "ui/ProfileBox.h"
 #include "ui/Questions.h"
 #include "ui/WebLinks.h"
+#include "ui/ChosenFolder.h"
 #include "ui/WinAbout.h"
+#include "ui/WinFileInfo.h"
+#include "ui/WinPreference.h"
 
 namespace reelsmith::ui {
 namespace {
@@ -37,7 +40,6 @@ namespace {
 constexpr char kExitQuestion[] = "Do you really want to exit?";
 constexpr int kLogLines = 2000;
 // A drive root ("C:\") or anything shorter is no output folder.
-constexpr int kShortestFolder = 4;
 // "Open" needs more than a drive letter and its colon in the box.
 constexpr int kShortestOpenable = 3;
 
@@ -378,22 +380,10 @@ void TfrmMain::UpdateCommands() {
 void TfrmMain::btnOptionsClick() { m_profileBox->SaveState(); }
 
 void TfrmMain::btnBrowsClick() {
-  QString chosen = Questions().ChooseFolder(edDirectory->text());
-  if (chosen.isEmpty() || chosen == edDirectory->text()) return;
-  const std::string& settings = m_global->SettingsIniPath();
-  if (chosen.size() < kShortestFolder) {
-    Questions().Tell(TMessageIcon::Warning, app::kWarningCaption,
-                     "The path " + chosen.toStdString() + " is not a valid directory.");
-    return;
-  }
-  if (!app::TGlobalObject::IsDirectoryWritable(chosen.toStdString())) {
-    Questions().Tell(TMessageIcon::Warning, app::kWarningCaption,
-                     "You login as " + QString::fromStdString(app::TGlobalObject::GetLoginName()).trimmed().toStdString() +
-                         " .You don't have permission to write to directory:" + chosen.toStdString());
-    chosen = QString::fromStdString(platform::UserFallbackOutputFolder());
-  }
-  app::WriteSetting(settings, app::settings::kOutputDir, chosen.toStdString());
-  edDirectory->setText(chosen);
+  const std::optional<QString> folder = AcceptChosenFolder(Questions().ChooseFolder(edDirectory->text()), edDirectory->text());
+  if (!folder) return;
+  app::WriteSetting(m_global->SettingsIniPath(), app::settings::kOutputDir, folder->toStdString());
+  edDirectory->setText(*folder);
 }
 
 void TfrmMain::btnOpenClick() {
@@ -402,11 +392,16 @@ void TfrmMain::btnOpenClick() {
 }
 
 void TfrmMain::ShowPreferences() {
-  // opens TfrmPreference (created once, modal)
+  if (!m_preference) m_preference = new TfrmPreference(*m_global, this);
+  m_preference->exec();
 }
 
 void TfrmMain::ShowFileInfo() {
-  // opens TfrmFileInfo (created once, modal)
+  if (!m_fileInfo) m_fileInfo = new TfrmFileInfo(*m_global, this);
+  // The selected row; the menu item is enabled only when there is one.
+  const int row = lvFIles->SelectedRow();
+  m_fileInfo->SetSourceFile(row >= 0 ? QString::fromStdString(m_files->Record(row).SourceFile) : QString());
+  m_fileInfo->exec();
 }
 
 void TfrmMain::ShowAbout() {

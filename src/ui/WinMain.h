@@ -32,6 +32,8 @@ class TFileListView;
 class TPreviewPane;
 class TProfileBox;
 class TfrmAbout;
+class TfrmFileInfo;
+class TfrmPreference;
 
 class TfrmMain : public QWidget {
   Q_OBJECT
@@ -130,6 +132,8 @@ class TfrmMain : public QWidget {
   TMainMenus m_menus;
   TFileAdder* m_adder = nullptr;
   QPointer<TfrmAbout> m_about;  // made on first use
+  QPointer<TfrmPreference> m_preference;  // made on first use
+  QPointer<TfrmFileInfo> m_fileInfo;  // made on first use
 };
 
 }  // namespace reelsmith::ui

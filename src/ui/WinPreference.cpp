@@ -20,6 +20,7 @@
 #include "app/UserPrompt.h"
 #include "platform/Paths.h"
 #include "platform/Shell.h"
+#include "ui/ChosenFolder.h"
 #include "ui/Questions.h"
 
 namespace reelsmith::ui {
@@ -34,7 +35,6 @@ constexpr int kDefaultButtonQuality = 20;
 
 // A chosen folder shorter than this is a file-system root or a folder right
 // under it with a one- or two-letter name; such places never take snapshots.
-constexpr qsizetype kShortestFolderPath = 4;
 // "Open" does nothing while the folder box holds no real path.
 constexpr qsizetype kShortestOpenablePath = 3;
 
@@ -231,22 +231,11 @@ void TfrmPreference::SetPriority(int priority) {
 }
 
 void TfrmPreference::btnBrowsClick() {
-  QString folder = Questions().ChooseFolder(edtSnapDirectory->text());
-  if (folder.isEmpty() || folder == edtSnapDirectory->text()) return;
-  if (folder.size() < kShortestFolderPath) {
-    Questions().Tell(TMessageIcon::Warning, app::kWarningCaption,
-                     ("The path " + folder + " is not a valid directory.").toStdString());
-    return;
-  }
-  if (!app::TGlobalObject::IsDirectoryWritable(folder.toStdString())) {
-    const QString login = QString::fromStdString(app::TGlobalObject::GetLoginName()).trimmed();
-    Questions().Tell(TMessageIcon::Warning, app::kWarningCaption,
-                     ("You login as " + login + " .You don't have permission to write to directory:" + folder)
-                         .toStdString());
-    folder = QString::fromStdString(platform::UserFallbackOutputFolder());
-  }
-  app::WriteSetting(m_global.SettingsIniPath(), settings::kSnapOutputDir, folder.toStdString());
-  ShowFolder(folder);
+  const std::optional<QString> folder =
+      AcceptChosenFolder(Questions().ChooseFolder(edtSnapDirectory->text()), edtSnapDirectory->text());
+  if (!folder) return;
+  app::WriteSetting(m_global.SettingsIniPath(), settings::kSnapOutputDir, folder->toStdString());
+  ShowFolder(*folder);
 }
 
 // Opens the stored folder, which "Brows" keeps equal to the box's text.

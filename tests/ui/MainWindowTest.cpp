@@ -36,6 +36,7 @@
 #include "ui/QtDispatcher.h"
 #include "ui/ScriptedQuestions.h"
 #include "ui/WinMain.h"
+#include "ui/WinPreference.h"
 
 namespace reelsmith::test {
 namespace {
@@ -216,6 +217,31 @@ class MainWindowTest : public QObject {
     AddAndWait({Q(m_clips.File("holiday.mp4"))});
     QCOMPARE(enabledItems(), (QStringList{"&Crop", "&Trim", "&Video Effect && Water Mark", "&Add", "&Remove",
                                           "&Clear", "&Start", "Video &Information"}));
+  }
+
+  // "Preference" and "Video &Information" open their dialogs, each made
+  // once; the information is that of the selected row's file.
+  void DialogsOpenFromTheWindow() {
+    AddAndWait({Q(m_clips.File("holiday.mp4")), Q(m_clips.File("party.mkv"))});
+    m_view->SelectRow(1);
+    QStringList seen;
+    const auto closeWhenShown = [&] {
+      QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog) return;
+        seen << dialog->windowTitle();
+        if (auto* name = dialog->findChild<QLabel*>("lblSourceName")) seen << name->text().trimmed();
+        dialog->close();
+      });
+    };
+    closeWhenShown();
+    Button("btnPreference")->click();
+    closeWhenShown();
+    m_window->findChild<QMenu*>("pmEdit")->actions().last()->trigger();
+    QCOMPARE(seen, (QStringList{"Preference", "File information", Q(m_clips.File("party.mkv"))}));
+    closeWhenShown();
+    Button("btnPreference")->click();
+    QCOMPARE(m_window->findChildren<ui::TfrmPreference*>().size(), 1);
   }
 
   // No keeps the window; Yes saves the profile list's group states while
