@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QUrl>
 
+#include <algorithm>
+
 #include "ui/BgrColor.h"
 #include "ui/FileListDelegate.h"
 #include "ui/FileListModel.h"
@@ -63,8 +65,11 @@ void TFileListView::setModel(QAbstractItemModel* model) {
 void TFileListView::ApplyColumns() {
   const int columns = model() ? model()->columnCount() : 0;
   setHeaderHidden(columns == 0);
+  // The design's widths, widened where the style's font would cut a
+  // caption short.
   for (int column = 0; column < columns && column < kFileListColumnCount; ++column)
-    header()->resizeSection(column, kFileListColumns[static_cast<size_t>(column)].width);
+    header()->resizeSection(column, std::max(kFileListColumns[static_cast<size_t>(column)].width,
+                                             header()->sectionSizeHint(column)));
 }
 
 int TFileListView::SelectedRow() const {

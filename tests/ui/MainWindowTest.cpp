@@ -153,7 +153,8 @@ class MainWindowTest : public QObject {
     }
     // BatchIndex is the position in the dialog's list.
     QCOMPARE(m_files->Record(1).BatchIndex, 6);
-    QCOMPARE(m_view->header()->sectionSize(2), 90);
+    // The design's width, or the caption's when the font needs more.
+    QCOMPARE(m_view->header()->sectionSize(2), std::max(90, m_view->header()->sectionSizeHint(2)));
     QVERIFY(!m_view->isHeaderHidden());
     QCOMPARE(m_view->SelectedRow(), 0);
     for (const char* name : {"btnRemove", "btnClear", "btnStart"}) QVERIFY(Button(name)->isEnabled());
