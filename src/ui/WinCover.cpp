@@ -9,7 +9,7 @@
 namespace reelsmith::ui {
 
 TfrmCover::TfrmCover(QWidget* mainWindow)
-    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint), m_mainWindow(mainWindow) {
+    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_mainWindow(mainWindow) {
   setAccessibleName("Reelsmith");
   setAttribute(Qt::WA_DeleteOnClose, false);
   const QString path = SkinFilePath(kCoverPicture);

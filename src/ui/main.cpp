@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
     cover.show();
     cover.repaint();
     mainWindow.show();
+    cover.raise();  // over the main window until it closes itself
     mainWindow.AddFiles(FilesFromArguments(QApplication::arguments().mid(1)));
     result = QApplication::exec();
   }
