@@ -38,6 +38,13 @@ TfmDirectory::TfmDirectory(QWidget* parent)
   m_tree->header()->hide();
   m_tree->setRootIndex(m_model->index("/").parent());
   connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { ApplyOkRule(); });
+  connect(m_tree, &QTreeView::clicked, this, [this] { m_opening.clear(); });
+  // The model reads folders in the background: once the folders above the
+  // selection are read, the selection has its place in the tree.
+  connect(m_model, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
+    const QString above = loaded.endsWith('/') ? loaded : loaded + '/';
+    if (!m_opening.isEmpty() && (m_opening + '/').startsWith(above)) SelectFolder(m_opening);
+  });
 
   auto* buttons = new QDialogButtonBox(this);
   m_ok = buttons->addButton("Ok", QDialogButtonBox::AcceptRole);
@@ -63,8 +70,9 @@ QString TfmDirectory::SelectedFolder() const {
 void TfmDirectory::SelectFolder(const QString& folder) {
   const QModelIndex index = m_model->index(folder);
   if (!index.isValid()) return;
+  for (QModelIndex above = index.parent(); above.isValid(); above = above.parent()) m_tree->expand(above);
   m_tree->setCurrentIndex(index);
-  m_tree->scrollTo(index);
+  m_tree->scrollTo(index, QAbstractItemView::PositionAtCenter);
   ApplyOkRule();
 }
 
@@ -74,6 +82,7 @@ void TfmDirectory::showEvent(QShowEvent* event) {
   // The start folder may be gone: open at the nearest folder that exists.
   QString start = QDir::cleanPath(QDir(m_startFolder.isEmpty() ? QDir::homePath() : m_startFolder).absolutePath());
   while (!QFileInfo(start).isDir() && start != QDir::rootPath()) start = QFileInfo(start).absolutePath();
+  m_opening = start;
   SelectFolder(start);
   ApplyOkRule();
 }

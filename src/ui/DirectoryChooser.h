@@ -42,6 +42,9 @@ class TfmDirectory : public QDialog {
   QTreeView* m_tree;
   QPushButton* m_ok;
   QString m_startFolder;
+  // The folder the chooser opened at, selected again as the folders above
+  // it are read in the background; cleared by the user's first click.
+  QString m_opening;
   QString m_result;
 };
 

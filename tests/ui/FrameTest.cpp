@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeView>
 #include <QtTest>
 
 #include <atomic>
@@ -87,6 +88,9 @@ class FrameTest : public QObject {
     chooser.SetStartFolder(base + "/out/missing/deeper");
     chooser.show();
     QTRY_COMPARE(QDir(chooser.SelectedFolder()).canonicalPath(), QDir(base + "/out").canonicalPath());
+    // ...and shown in the tree, once the folders above it are read.
+    auto* tree = chooser.findChild<QTreeView*>();
+    QTRY_VERIFY(tree->viewport()->rect().contains(tree->visualRect(tree->currentIndex()).center()));
     chooser.accept();
     QCOMPARE(QDir(chooser.Result()).canonicalPath(), QDir(base + "/out").canonicalPath());
 
