@@ -46,7 +46,7 @@ struct ConvertArguments {
 };
 
 constexpr long kMaxProfileCode = 9999;
-// Far beyond any machine's cores; a count the libraries still start.
+// Far above any machine's core count: a larger number is a typing error.
 constexpr long kMaxThreads = 1024;
 constexpr long kMaxSeconds = std::numeric_limits<std::int32_t>::max();
 constexpr long kMaxMargin = 16384;
