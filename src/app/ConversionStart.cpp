@@ -53,6 +53,11 @@ TRowTask AddRowTask(component::TVAvudaZOZ& converter, const TGlobalObject& globa
 
   StartOutputOptions(rec, outName, Out);
   BuildOutputOptions(parameters, ReadSourceFacts(probe), rec, Out, In, prompt);
+  // An input option stays set for the output that follows: the count
+  // reaches the decoders and the encoders of the task alike.
+  const int threads = ReadSetting(settingsIni, settings::kThreads);
+  const std::string threadsLine = "threads=" + std::to_string(threads > 0 ? threads : 0);
+  In.ExtOptions = In.ExtOptions.empty() ? threadsLine : In.ExtOptions + "\n" + threadsLine;
 
   const int index = converter.AddTask(In.FileName, &In);
   if (index < 0) {

@@ -53,6 +53,10 @@ inline constexpr TextSetting kFormatName{kSection, "FormatName", "Apple iPod Vid
 inline constexpr TextSetting kFormatNameInDialog{kSection, "FormatName", "iPod Video MPEG-4"};
 // 0 idle, 1 normal, 2 lower, 3 lowest.
 inline constexpr IntSetting kPriority{kSection, "priority", 1};
+// Codec threads of each conversion: a positive count; 0, a negative value
+// or no number at all leaves the count to the media libraries, one thread
+// per core.
+inline constexpr IntSetting kThreads{kSection, "threads", 0};
 // 0..128; read through ReadVolume, which applies the out-of-range rule.
 inline constexpr IntSetting kVolume{kSection, "volume", 0};
 inline constexpr IntSetting kMute{kSection, "mute", 0};

@@ -30,13 +30,14 @@ namespace {
 
 constexpr char kUsage[] =
     "Usage: reelsmith-cli convert [--profile CODE] [--out DIR] [--trim START,LENGTH]\n"
-    "                             [--crop TOP,LEFT,BOTTOM,RIGHT] [--no]\n"
+    "                             [--crop TOP,LEFT,BOTTOM,RIGHT] [--threads N] [--no]\n"
     "                             [--effects B,C,S,E] [--text TEXT|--image FILE [ITEM OPTIONS]]...\n"
     "                             FILE...\n";
 
 struct ConvertArguments {
   std::optional<int> profile;
   std::optional<std::string> outputFolder;
+  std::optional<int> threads;  // codec threads; 0: one per core
   std::optional<std::pair<long, long>> trim;  // seconds
   std::optional<std::array<int, 4>> crop;     // top, left, bottom, right
   bool answerYes = true;
@@ -45,6 +46,8 @@ struct ConvertArguments {
 };
 
 constexpr long kMaxProfileCode = 9999;
+// Far above any machine's core count: a larger number is a typing error.
+constexpr long kMaxThreads = 1024;
 constexpr long kMaxSeconds = std::numeric_limits<std::int32_t>::max();
 constexpr long kMaxMargin = 16384;
 
@@ -66,6 +69,11 @@ std::string ParseArguments(const std::vector<std::string>& arguments, ConvertArg
       const std::string* text = value();
       if (!text || text->empty()) return "--out needs a folder";
       parsed.outputFolder = *text;
+    } else if (argument == "--threads") {
+      const std::string* text = value();
+      const std::optional<long> count = text ? ReadNumber(*text, 0, kMaxThreads) : std::nullopt;
+      if (!count) return "--threads needs a number of codec threads (0: as many as the machine has)";
+      parsed.threads = static_cast<int>(*count);
     } else if (argument == "--trim") {
       const std::string* text = value();
       if (!text || !ReadNumbers(*text, {{0, kMaxSeconds}, {0, kMaxSeconds}}, numbers))
@@ -180,6 +188,7 @@ int RunConvertCommand(const app::TGlobalObject& global, const std::vector<std::s
     app::WriteSetting(settings, app::settings::kFormatName, std::string(app::ProfileNameByCode(*parsed.profile)));
   }
   if (parsed.outputFolder) app::WriteSetting(settings, app::settings::kOutputDir, *parsed.outputFolder);
+  if (parsed.threads) app::WriteSetting(settings, app::settings::kThreads, *parsed.threads);
 
   component::TVAvudaZOZ converter;
   TerminalPrompt prompt(parsed.answerYes);

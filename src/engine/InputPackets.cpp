@@ -89,6 +89,11 @@ int TCustomFFmpeg::DecodeAndOutput(TInputStream& ist, int index, const AVPacket*
       LogFmt(llError, "Multiple frames in a packet from stream %d", packet->stream_index);
       ist.showedMultiPacketWarning = true;
     }
+    // A frame-threaded decoder hands a picture out some packets after its
+    // own: the picture's clock is the time of the packet it came from, which
+    // without frame threads is the packet just sent.
+    if (type == AVMEDIA_TYPE_VIDEO && frame->pkt_dts != AV_NOPTS_VALUE)
+      ist.nextPts = ff::avutil.av_rescale_q(frame->pkt_dts, ist.stream->time_base, AV_TIME_BASE_Q);
     ist.pts = ist.nextPts;
     if (type == AVMEDIA_TYPE_AUDIO) {
       if (frame->sample_rate > 0) ist.nextPts += 1000000LL * frame->nb_samples / frame->sample_rate;

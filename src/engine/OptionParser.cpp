@@ -94,8 +94,9 @@ void TCustomFFmpeg::SetOption(const std::string& name, const std::string& value)
       {"loop_output", integer(&TOptionState::loopOutput)},
       {"v", integer(&TOptionState::verbose)},
       {"target", [](TCustomFFmpeg& e, const std::string&, const std::string& v) { e.SetTargetOption(v); }},
-      {"threads", [](TCustomFFmpeg&, const std::string& n, const std::string&) {
-         throw FFmpegException("TODO: option - " + n);
+      // 0 leaves the choice to the libraries: as many threads as the machine has.
+      {"threads", [](TCustomFFmpeg& e, const std::string&, const std::string& v) {
+         e.m_opt.threadCount = StrToCount(v);
        }},
       {"vsync", integer(&TOptionState::videoSyncMethod)}, {"async", integer(&TOptionState::audioSyncMethod)},
       {"adrift_threshold", real(&TOptionState::audioDriftThreshold)},

@@ -167,7 +167,7 @@ struct TOptionState {
   std::string videoStandard;
   bool exitOnError = false;
   int verbose = 1;
-  int threadCount = 1;
+  int threadCount = 1;  // of every decoder and encoder; 0: the libraries choose, one per core
   bool inputSync = false;
   std::int64_t limitFileSize = 0;  // bytes; 0 = none
   bool forceFps = false;

@@ -37,7 +37,12 @@ void TCustomFFmpeg::CreateDecoderContext(TInputStream& ist, int index) {
                                                                   : AV_OPT_FLAG_DECODING_PARAM;
   if (parameters->codec_type >= 0 && parameters->codec_type < AVMEDIA_TYPE_NB)
     apply_context_options(context, m_codecOptions[parameters->codec_type].get(), mask);
+  // Frame threads hold pictures back for some packets and give the last
+  // ones out only when the input ends: DecodeAndOutput drains the decoder
+  // after every packet and at the end, so every picture comes out once, in
+  // order, with the clock of its own packet.
   context->thread_count = m_opt.threadCount;
+  context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
 }
 
 void TCustomFFmpeg::SetupStreamCopy(TOutputStream& ost, TInputStream& ist) {

@@ -52,6 +52,12 @@ int StrToInt(const std::string& text) {
   return static_cast<int>(value);
 }
 
+int StrToCount(const std::string& text) {
+  const int value = StrToInt(text);
+  if (value < 0) NotAnInteger(text);
+  return value;
+}
+
 std::int64_t StrToInt64(const std::string& text) {
   long long value = 0;
   if (!ParseWholeInteger(text, value)) NotAnInteger(text);

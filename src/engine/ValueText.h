@@ -15,6 +15,8 @@ namespace reelsmith::engine {
 // "'<text>' is not a valid integer value" / "... floating point value".
 int StrToInt(const std::string& text);
 std::int64_t StrToInt64(const std::string& text);
+// StrToInt for a count: a negative number fails with the same message.
+int StrToCount(const std::string& text);
 float StrToFloat(const std::string& text);
 
 // Reads an integer at `position` like C strtol with base 0 (leading blanks,

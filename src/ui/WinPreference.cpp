@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -13,7 +14,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <string>
+#include <thread>
 
 #include "app/GlobalUnit.h"
 #include "app/Settings.h"
@@ -32,6 +35,10 @@ constexpr int kLowestQuality = 1;
 constexpr int kHighestQuality = 100;
 constexpr int kQualityTickStep = 10;
 constexpr int kDefaultButtonQuality = 20;
+constexpr int kAutomaticThreads = 0;  // the libraries choose: one per core
+
+// Entries "Automatic" and 1 up to this count.
+int CoreCount() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
 
 // A chosen folder shorter than this is a file-system root or a folder right
 // under it with a one- or two-letter name; such places never take snapshots.
@@ -86,6 +93,7 @@ TfrmPreference::TfrmPreference(const app::TGlobalObject& global, QWidget* parent
       spedCmp(new TStepOnlySpinBox(this)),
       trcCmp(new QSlider(Qt::Horizontal, this)),
       rdGrpPriority(new QButtonGroup(this)),
+      cbThreads(new QComboBox(this)),
       btnDefault(Button("btnDefault", "&Default", this)),
       btnOk(Button("btnOk", "&Ok", this)),
       btnCancel(Button("btnCancel", "&Cancel", this)) {
@@ -129,6 +137,13 @@ TfrmPreference::TfrmPreference(const app::TGlobalObject& global, QWidget* parent
     priorityLayout->addWidget(radio, 1);
   }
 
+  QLabel* threadsLabel = CaptionLabel("Threads:", this);
+  threadsLabel->setBuddy(cbThreads);
+  cbThreads->setObjectName("cbThreads");
+  cbThreads->setAccessibleName("Threads");
+  cbThreads->addItem("Automatic", kAutomaticThreads);
+  for (int count = 1; count <= CoreCount(); ++count) cbThreads->addItem(QString::number(count), count);
+
   // Layout: captions in the first column, their controls beside them.
   auto* form = new QGridLayout;
   form->setColumnStretch(1, 1);
@@ -167,6 +182,11 @@ TfrmPreference::TfrmPreference(const app::TGlobalObject& global, QWidget* parent
   layout->addWidget(qualityNote);
   layout->addSpacing(6);
   layout->addWidget(priorityBox);
+  auto* threadsRow = new QHBoxLayout;
+  threadsRow->addWidget(threadsLabel);
+  threadsRow->addWidget(cbThreads);
+  threadsRow->addStretch(1);
+  layout->addLayout(threadsRow);
   layout->addStretch(1);
   layout->addLayout(buttons);
 
@@ -210,6 +230,7 @@ void TfrmPreference::showEvent(QShowEvent* event) {
   // Values outside 1..100 show as the nearest end of the range.
   spedCmp->setValue(app::ReadSetting(ini, settings::kJpegQuality));
   SetPriority(app::ReadSetting(ini, settings::kPriority));
+  SetThreads(app::ReadSetting(ini, settings::kThreads));
   QDialog::showEvent(event);
 }
 
@@ -228,6 +249,16 @@ void TfrmPreference::SetPriority(int priority) {
   QAbstractButton* entry = rdGrpPriority->button(priority);
   if (!entry) entry = rdGrpPriority->button(settings::kPriority.fallback);
   entry->setChecked(true);
+}
+
+// A count of 0 or less is "Automatic"; one above the core count (a file
+// from a larger machine) is kept as its own entry, so that "Ok" keeps it.
+void TfrmPreference::SetThreads(int threads) {
+  const int entries = CoreCount() + 1;
+  while (cbThreads->count() > entries) cbThreads->removeItem(cbThreads->count() - 1);
+  if (threads <= 0) threads = kAutomaticThreads;
+  if (cbThreads->findData(threads) < 0) cbThreads->addItem(QString::number(threads), threads);
+  cbThreads->setCurrentIndex(cbThreads->findData(threads));
 }
 
 void TfrmPreference::btnBrowsClick() {
@@ -252,6 +283,7 @@ void TfrmPreference::btnDefaultClick() {
   ckFullSize->setChecked(true);
   ckSmallSize->setChecked(false);
   SetPriority(settings::kPriority.fallback);
+  SetThreads(kAutomaticThreads);
   spedCmp->setValue(kDefaultButtonQuality);
 }
 
@@ -266,6 +298,7 @@ void TfrmPreference::btnOkClick() {
   app::WriteSetting(ini, settings::kSnapSmallSize, ckSmallSize->isChecked() ? 1 : 0);
   app::WriteSetting(ini, settings::kJpegQuality, spedCmp->value());
   app::WriteSetting(ini, settings::kPriority, rdGrpPriority->checkedId());
+  app::WriteSetting(ini, settings::kThreads, cbThreads->currentData().toInt());
   accept();
 }
 

@@ -1,5 +1,5 @@
-// The preferences: where and how snapshots are saved, and the priority of
-// conversion workers. Every value lives in the settings file; the dialog
+// The preferences: where and how snapshots are saved, the priority of
+// conversion workers and the number of codec threads they use. Every value lives in the settings file; the dialog
 // reads them each time it is shown, writes them on "Ok" only, except a
 // folder chosen with "Brows", which is stored at once. Made once by the
 // main window and shown modally; main thread only.
@@ -13,6 +13,7 @@ class TGlobalObject;
 
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QSlider;
@@ -39,6 +40,7 @@ class TfrmPreference : public QDialog {
   // at least one snapshot size and one format stay chosen.
   static void KeepOneOfPair(QCheckBox* cleared, const QCheckBox* other);
   void SetPriority(int priority);
+  void SetThreads(int threads);
 
   const app::TGlobalObject& m_global;  // outlives the dialog (the main window owns both)
 
@@ -55,6 +57,9 @@ class TfrmPreference : public QDialog {
   // Button ids are the stored "priority" values: 0 idle, 1 normal, 2 lower,
   // 3 lowest. Exactly one is checked once the dialog has been shown.
   QButtonGroup* rdGrpPriority;
+  // Item data are the stored "threads" values: "Automatic" 0, then 1 up to
+  // the machine's core count, then at most one stored count beyond it.
+  QComboBox* cbThreads;
   QPushButton* btnDefault;
   QPushButton* btnOk;
   QPushButton* btnCancel;

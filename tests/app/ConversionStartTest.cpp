@@ -160,12 +160,33 @@ TEST_F(ConversionStartTest, SoundProfileDropsThePicture) {
   edit::TlvFilesRecord rec = Row(Clip("clip.mp4"));
   const TRowTask task = AddRowTask(m_converter, m_global, rec, m_prompt);
   ASSERT_EQ(task.TaskIndex, 0) << task.ErrorMessage;
-  EXPECT_EQ(task.In.ExtOptions, "vn=1");
+  EXPECT_EQ(task.In.ExtOptions, "vn=1\nthreads=0");
   EXPECT_EQ(RunTasks(), std::vector<int>{});
   const OutputFacts facts = Probe(m_out + "/clip_(new).m4a");
   EXPECT_EQ(facts.videoStreams, 0);
   EXPECT_EQ(facts.audioStreams, 1);
   EXPECT_EQ(facts.sampleRate, 22050);
+}
+
+// The "threads" setting gives the codec threads of every task: a positive
+// count as stored, anything else the libraries' own choice (0).
+TEST_F(ConversionStartTest, ThreadsSettingReachesEveryTask) {
+  UseProfile(403, kMpeg4Profile, {});
+  const std::string source = Clip("clip.mp4");
+  const struct {
+    const char* stored;  // nullptr: no key
+    int threadCount;
+  } cases[] = {{nullptr, 0}, {"0", 0}, {"1", 1}, {"3", 3}, {"-2", 0}, {"many", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored ? c.stored : "no key");
+    if (c.stored) ASSERT_TRUE(IniWriteString(m_global.SettingsIniPath(), "settings", "threads", c.stored));
+    edit::TlvFilesRecord rec = Row(source);
+    const TConversionRow rows[] = {{&rec, true}};
+    const TConversionTasks tasks = BuildConversionTasks(m_converter, m_global, rows, m_prompt);
+    ASSERT_EQ(tasks.TaskRows, std::vector<int>{0});
+    EXPECT_EQ(m_converter.Task(0).Options().threadCount, c.threadCount);
+    m_converter.ClearTasks();
+  }
 }
 
 // The filter texts of the zoom modes, with the row's crops, as the engine

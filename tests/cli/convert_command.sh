@@ -3,7 +3,8 @@
 # file converts (its first two seconds, to keep the suite quick), sources
 # that share a base name get outputs of their own, broken files end with a
 # message and exit status 1, DV takes sources with late sound, picture edits
-# and watermarks are taken, and a bad command line gives status 2.
+# and watermarks are taken, --threads is stored, and a bad command line
+# gives status 2.
 source "$(dirname "$0")/cli_test_setup.sh"
 out="$scratch/out"
 mkdir -p "$out"
@@ -21,13 +22,15 @@ while IFS= read -r output; do
   "$cli" probe "$output" >/dev/null 2>&1 || fail "$output does not read back"
 done <"$scratch/list"
 
-# Two sources with one base name in one run.
+# Two sources with one base name in one run, on two codec threads, which
+# are stored as the preferences store them.
 mkdir -p "$scratch/a" "$scratch/b"
 cp "$media/h264-aac.flv" "$scratch/a/clip.flv"
 cp "$media/h264-aac.flv" "$scratch/b/clip.flv"
-"$cli" convert --out "$out/twins" "$scratch/a/clip.flv" "$scratch/b/clip.flv" >"$scratch/twins" 2>/dev/null \
-  || fail "twins did not convert"
+"$cli" convert --threads 2 --out "$out/twins" "$scratch/a/clip.flv" "$scratch/b/clip.flv" >"$scratch/twins" \
+  2>/dev/null || fail "twins did not convert"
 [[ $(sort -u "$scratch/twins" | wc -l) -eq 2 ]] || fail "twins share an output: $(cat "$scratch/twins")"
+grep -qx "threads = 2" "$REELSMITH_DATA_DIR/reelsmithclipmill.ini" || fail "--threads 2 was not stored"
 
 # DV builds every frame from a picture and its share of the sound: sources
 # whose sound starts late or has gaps still convert.
@@ -42,7 +45,7 @@ cp "$media/h264-aac.flv" "$scratch/b/clip.flv"
   "$media/theora-vorbis.ogv" >"$scratch/edits" 2>"$scratch/err" || fail "edits: $(tail -n3 "$scratch/err")"
 "$cli" probe "$(cat "$scratch/edits")" >/dev/null 2>&1 || fail "the edited output does not read back"
 for bad in "--at 1,2" "--text x --font Sans,0,0,0" "--image a.bmp --back 255" "--effects 600,0,256,0" \
-            "--text x --alpha 256" "--text x --seconds 3"; do
+            "--text x --alpha 256" "--text x --seconds 3" "--threads -1" "--threads abc"; do
   # shellcheck disable=SC2086  # the options are split on purpose
   "$cli" convert $bad "$media/h264-aac.flv" >/dev/null 2>&1
   [[ $? -eq 2 ]] || fail "'$bad' was not refused"

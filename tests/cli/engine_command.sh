@@ -17,7 +17,8 @@ expect() {
 
 expect 0 "" -i "$input" -vcodec mpeg4 -s 320x240 -ar 22050 "$scratch/out.mp4"
 expect 0 "" -y 1 -i "$input" -vn 1 "$scratch/Видео: звук.mp3"
-expect 1 "TODO: option - threads" -i "$input" -threads 2 "$scratch/out.mp4"
+expect 0 "" -threads 0 -i "$input" -t 1 -vcodec libx264 -acodec aac "$scratch/threads.mp4"
+expect 1 "'-1' is not a valid integer value" -i "$input" -threads -1 "$scratch/out.mp4"
 expect 1 "$scratch/missing.mp4: No such file or directory" -i "$scratch/missing.mp4" "$scratch/out.mp4"
 expect 1 "Unable to find a suitable output format for '$scratch/out.nothing'" -i "$input" "$scratch/out.nothing"
 expect 1 "Cannot join more than one output file." -i "$input" -i "$input" -join 1 "$scratch/a.mp4" "$scratch/b.mp4"

@@ -34,7 +34,9 @@ TEST_F(OptionParserTest, RefusedValuesGiveTheirExactMessages) {
     Options options;
     std::string message;
   } cases[] = {
-      {{{"threads", "2"}}, "TODO: option - threads"},
+      {{{"threads", "-1"}}, "'-1' is not a valid integer value"},
+      {{{"threads", "abc"}}, "'abc' is not a valid integer value"},
+      {{{"threads", "2.5"}}, "'2.5' is not a valid integer value"},
       {{{"padleft", "8"}}, "Please use vfilters=pad"},
       {{{"padcolor", "000000"}}, "Please use vfilters=pad"},
       {{{"r", "fast"}}, "Incorrect frame rate"},
@@ -85,6 +87,9 @@ TEST_F(OptionParserTest, OptionsSetTheirItems) {
       {{{"shortest", "1"}, {"shortest", "0"}}, [](const TOptionState& o) { EXPECT_FALSE(o.optShortest); }},
       {{{"vn", "no"}, {"an", "0"}}, [](const TOptionState& o) { EXPECT_TRUE(o.videoDisable); EXPECT_FALSE(o.audioDisable); }},
       {{{"copyts", "0"}, {"xerror", "0"}}, [](const TOptionState& o) { EXPECT_TRUE(o.copyTs); EXPECT_TRUE(o.exitOnError); }},
+      // Codec threads: 0 leaves the count to the libraries.
+      {{{"threads", "0"}}, [](const TOptionState& o) { EXPECT_EQ(o.threadCount, 0); }},
+      {{{"threads", "0"}, {"threads", " 3 "}}, [](const TOptionState& o) { EXPECT_EQ(o.threadCount, 3); }},
       // Aspect forms.
       {{{"aspect", "4:3"}}, [](const TOptionState& o) { EXPECT_NEAR(o.frameAspectRatio, 1.3333f, 1e-4); }},
       {{{"aspect", "1.85"}}, [](const TOptionState& o) { EXPECT_FLOAT_EQ(o.frameAspectRatio, 1.85f); }},

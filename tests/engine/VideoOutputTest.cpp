@@ -157,6 +157,43 @@ TEST_F(VideoOutputTest, CustomHookChangesPicturesOnlyWhenItAsks) {
   }
 }
 
+// H.264 with B-frames: with more than one thread the decoder works on
+// several frames at once and hands each picture out some packets later,
+// the last ones when the end of the input drains it. With either count the
+// hook sees every picture once, in order, with the input clock of its own
+// packet, and the output holds them all.
+TEST_F(VideoOutputTest, DecoderThreadsKeepEveryPictureInOrder) {
+  constexpr int kPictures = 50;
+  const std::string input =
+      Clip("in.mp4", {.seconds = 2.0, .videoCodec = "libx264", .width = 96, .height = 64, .audioCodec = ""});
+  for (const char* threads : {"1", "0"}) {
+    SCOPED_TRACE(std::string("threads ") + threads);
+    Reset();
+    struct Call {
+      int frameNumber;
+      int index;  // the number painted into the picture
+      std::int64_t pts;
+    };
+    std::vector<Call> calls;
+    engine.SetOnCustomHook([&](engine::TBitmap& bitmap, int frameNumber, std::int64_t pts, bool&, bool&) {
+      // The marker cells are black or white: any colour channel reads as luma.
+      const int width = bitmap.Width();
+      std::vector<std::uint8_t> luma;
+      for (int y = 0; y < bitmap.Height(); ++y)
+        for (int x = 0; x < width; ++x) luma.push_back(bitmap.ScanLine(y)[x * 3 + 1]);
+      calls.push_back({frameNumber, ReadFrameIndex(luma.data(), width, width, bitmap.Height()), pts});
+    });
+    const std::vector<Picture> pictures = Convert(input, With({{"threads", threads}}, kLossless), "threads.nut");
+    EXPECT_EQ(Indices(pictures), Counting(kPictures));
+    ASSERT_EQ(calls.size(), std::size_t{kPictures});
+    for (int i = 0; i < kPictures; ++i) {
+      EXPECT_EQ(calls[i].frameNumber, i + 1);
+      EXPECT_EQ(calls[i].index, i);
+      EXPECT_EQ(calls[i].pts, i * 40000);
+    }
+  }
+}
+
 TEST_F(VideoOutputTest, StopHookEndsTheCallsOfItsOwnTaskOnly) {
   const std::string input = Clip("in.mp4");
   int stoppingCalls = 0;

@@ -2,6 +2,7 @@
 // between its controls, and what it writes, when.
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -10,7 +11,9 @@
 #include <QSpinBox>
 #include <QtTest>
 
+#include <algorithm>
 #include <string>
+#include <thread>
 
 #include "app/GlobalUnit.h"
 #include "app/IniFile.h"
@@ -83,7 +86,7 @@ class PreferenceTest : public QObject {
     Fixture f;
     if (defaultFolderExists) QVERIFY(QDir().mkpath(QString::fromStdString(platform::DefaultOutputFolder())));
     if (garbage) {
-      for (const char* key : {"snapFullSize", "snapSmallSize", "snapBmp", "snapJpg", "jpgCmp", "priority"})
+      for (const char* key : {"snapFullSize", "snapSmallSize", "snapBmp", "snapJpg", "jpgCmp", "priority", "threads"})
         QVERIFY(app::IniWriteString(f.Ini(), settings::kSection, key, "yes please"));
       QVERIFY(app::IniWriteString(f.Ini(), settings::kSection, "SnapOutPutDir", "\x01?*"));
     }
@@ -99,6 +102,7 @@ class PreferenceTest : public QObject {
     QVERIFY(f.Find<QSpinBox>("spedCmp")->isEnabled());
     QCOMPARE(f.Find<QButtonGroup>("rdGrpPriority")->checkedId(), 1);
     QCOMPARE(f.Find<QButtonGroup>("rdGrpPriority")->checkedButton()->text(), QString("Normal"));
+    QCOMPARE(f.Find<QComboBox>("cbThreads")->currentText(), QString("Automatic"));
     QVERIFY(f.questions.told.empty());
   }
 
@@ -171,11 +175,13 @@ class PreferenceTest : public QObject {
     app::WriteSetting(f.Ini(), settings::kSnapFullSize, 0);
     app::WriteSetting(f.Ini(), settings::kJpegQuality, 85);
     app::WriteSetting(f.Ini(), settings::kPriority, 3);
+    app::WriteSetting(f.Ini(), settings::kThreads, 1);
     const QByteArray before = f.FileBytes();
     f.dialog.show();
     QCOMPARE(f.Folder().toStdString(), folder);
     QCOMPARE(f.Find<QSpinBox>("spedCmp")->value(), 85);
     QCOMPARE(f.Find<QButtonGroup>("rdGrpPriority")->checkedId(), 3);
+    QCOMPARE(f.Find<QComboBox>("cbThreads")->currentText(), QString("1"));
 
     f.Click("btnDefault");
     QCOMPARE(f.Folder().toStdString(), platform::DefaultOutputFolder());
@@ -187,6 +193,7 @@ class PreferenceTest : public QObject {
     QCOMPARE(f.Find<QSlider>("trcCmp")->value(), 20);
     QVERIFY(!f.Find<QSpinBox>("spedCmp")->isEnabled());
     QCOMPARE(f.Find<QButtonGroup>("rdGrpPriority")->checkedId(), 1);
+    QCOMPARE(f.Find<QComboBox>("cbThreads")->currentText(), QString("Automatic"));
 
     f.Click("btnCancel");
     QVERIFY(!f.dialog.isVisible());
@@ -203,6 +210,7 @@ class PreferenceTest : public QObject {
     f.Click("ckBmp");
     f.Find<QSlider>("trcCmp")->setValue(64);
     ClickButton(f.Find<QButtonGroup>("rdGrpPriority")->button(0));
+    f.Find<QComboBox>("cbThreads")->setCurrentText("1");
     f.Click("btnOk");
     QVERIFY(!f.dialog.isVisible());
     QCOMPARE(f.dialog.result(), int(QDialog::Accepted));
@@ -214,12 +222,46 @@ class PreferenceTest : public QObject {
     QCOMPARE(app::ReadSetting(f.Ini(), settings::kSnapJpg), 1);
     QCOMPARE(app::ReadSetting(f.Ini(), settings::kJpegQuality), 64);
     QCOMPARE(app::ReadSetting(f.Ini(), settings::kPriority), 0);
+    QCOMPARE(app::ReadSetting(f.Ini(), settings::kThreads), 1);
 
     f.dialog.show();
     QVERIFY(!f.Find<QCheckBox>("ckSmallSize")->isChecked());
     QVERIFY(!f.Find<QCheckBox>("ckBmp")->isChecked());
     QCOMPARE(f.Find<QSpinBox>("spedCmp")->value(), 64);
     QCOMPARE(f.Find<QButtonGroup>("rdGrpPriority")->checkedId(), 0);
+    QCOMPARE(f.Find<QComboBox>("cbThreads")->currentText(), QString("1"));
+  }
+
+  // "Threads" offers "Automatic" and 1 up to the core count; what is stored
+  // shows as its entry ("Automatic" for 0 and less), a count above the
+  // cores as its number, and "Ok" stores it back unchanged.
+  void ThreadsShowWhatIsStored_data() {
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("written");
+    QTest::newRow("automatic") << "0" << "Automatic" << 0;
+    QTest::newRow("negative") << "-3" << "Automatic" << 0;
+    QTest::newRow("one") << "1" << "1" << 1;
+    QTest::newRow("every core") << QString::number(cores) << QString::number(cores) << cores;
+    QTest::newRow("more than the cores") << QString::number(cores + 6) << QString::number(cores + 6) << cores + 6;
+  }
+  void ThreadsShowWhatIsStored() {
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    QFETCH(int, written);
+    Fixture f;
+    QVERIFY(app::IniWriteString(f.Ini(), settings::kSection, "threads", stored.toStdString()));
+    f.dialog.show();
+    auto* threads = f.Find<QComboBox>("cbThreads");
+    QCOMPARE(threads->accessibleName(), QString("Threads"));
+    QCOMPARE(threads->currentText(), shown);
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    QCOMPARE(threads->itemText(0), QString("Automatic"));
+    for (int count = 1; count <= cores; ++count) QCOMPARE(threads->itemText(count), QString::number(count));
+    QCOMPARE(threads->count(), written > cores ? cores + 2 : cores + 1);
+    f.Click("btnOk");
+    QCOMPARE(app::ReadSetting(f.Ini(), settings::kThreads), written);
   }
 
   // "Brows": a root is refused, a folder that cannot be written is replaced
