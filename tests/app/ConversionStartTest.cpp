@@ -179,7 +179,9 @@ TEST_F(ConversionStartTest, ThreadsSettingReachesEveryTask) {
   } cases[] = {{nullptr, 0}, {"0", 0}, {"1", 1}, {"3", 3}, {"-2", 0}, {"many", 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored ? c.stored : "no key");
-    if (c.stored) ASSERT_TRUE(IniWriteString(m_global.SettingsIniPath(), "settings", "threads", c.stored));
+    if (c.stored) {
+      ASSERT_TRUE(IniWriteString(m_global.SettingsIniPath(), "settings", "threads", c.stored));
+    }
     edit::TlvFilesRecord rec = Row(source);
     const TConversionRow rows[] = {{&rec, true}};
     const TConversionTasks tasks = BuildConversionTasks(m_converter, m_global, rows, m_prompt);
