@@ -212,8 +212,8 @@ TEST_F(TaskRunTest, AFailedWriteFailsTheTask) {
     const char* error;
   } cases[] = {
       // All of it fits the output's buffer: the failure shows when the trailer flushes it.
-      {0.2, "av_write_trailer(): Error number -28 occurred"},
-      {4.0, "av_interleaved_write_frame(): Error number -28 occurred"},
+      {0.2, "av_write_trailer(): No space left on device"},
+      {4.0, "av_interleaved_write_frame(): No space left on device"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.seconds);
