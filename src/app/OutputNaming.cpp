@@ -2,12 +2,27 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "app/Settings.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 
 namespace reelsmith::app {
 namespace {
+
+// The most bytes a file name (one path element) may have.
+constexpr std::size_t kMaxFileNameBytes = 255;
+
+// base + suffix + ext, with base shortened, never within a UTF-8
+// character, so that the whole name fits kMaxFileNameBytes.
+std::string FittedName(const std::string& base, const std::string& suffix, const std::string& ext) {
+  const std::size_t fixed = suffix.size() + ext.size();
+  std::size_t keep = fixed < kMaxFileNameBytes ? std::min(base.size(), kMaxFileNameBytes - fixed) : 0;
+  // A continuation byte (10xxxxxx) at the cut would split a character.
+  while (keep > 0 && keep < base.size() && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) --keep;
+  return base.substr(0, keep) + suffix + ext;
+}
 
 // True when the name is taken by anything but a folder. A dangling link
 // counts too: writing through it would create a file somewhere else.
@@ -48,10 +63,11 @@ std::string SourceBaseName(const std::string& sourcePath) {
 
 std::string MakeOutputFileName(const std::string& settingsIniPath, const std::string& sourcePath,
                                const std::string& ext, TUserPrompt& prompt) {
-  const std::string stem =
-      platform::WithTrailingSeparator(UsableOutputFolder(settingsIniPath, prompt)) + SourceBaseName(sourcePath);
-  std::string candidate = stem + "_(new)" + ext;
-  for (unsigned n = 1; NameTakenByFile(candidate); ++n) candidate = stem + "_(new_" + std::to_string(n) + ")" + ext;
+  const std::string folder = platform::WithTrailingSeparator(UsableOutputFolder(settingsIniPath, prompt));
+  const std::string base = SourceBaseName(sourcePath);
+  std::string candidate = folder + FittedName(base, "_(new)", ext);
+  for (unsigned n = 1; NameTakenByFile(candidate); ++n)
+    candidate = folder + FittedName(base, "_(new_" + std::to_string(n) + ")", ext);
   return candidate;
 }
 

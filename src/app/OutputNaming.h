@@ -11,6 +11,8 @@ namespace reelsmith::app {
 // The full path of a file that does not exist yet in the output folder
 // ("OutPutDir"): source base name + "_(new)" + ext, or "_(new_N)" with the
 // first free N from 1. ext is appended unchanged (".mp4", "_ipod.mp4").
+// A base name too long for the 255-byte file name limit is shortened at a
+// character boundary so that the suffix and ext fit.
 // A missing output folder is created; when that fails the user is told and
 // the default folder is created, stored and used instead.
 std::string MakeOutputFileName(const std::string& settingsIniPath, const std::string& sourcePath,

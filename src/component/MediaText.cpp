@@ -24,6 +24,16 @@ std::string LibraryErrorText(int code) {
     case AVERROR_MUXER_NOT_FOUND: return "Unknown format";
     case AVERROR_PROTOCOL_NOT_FOUND: return "Unsupported network protocol";
     case AVERROR_PATCHWELCOME: return "Not yet implemented in FFmpeg";
+    // File-system failures of writing an output or opening a file, in the
+    // system's own words (fixed here so that the text does not follow the
+    // user's language while everything around it is English).
+    case AVERROR(ENOSPC): return "No space left on device";
+    case AVERROR(EACCES): return "Permission denied";
+    case AVERROR(EROFS): return "Read-only file system";
+    case AVERROR(EFBIG): return "File too large";
+    case AVERROR(EDQUOT): return "Disk quota exceeded";
+    case AVERROR(EPERM): return "Operation not permitted";
+    case AVERROR(ENAMETOOLONG): return "File name too long";
     default: break;
   }
   char text[64];

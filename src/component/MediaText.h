@@ -8,7 +8,8 @@
 namespace reelsmith::component {
 
 // The text for a library error code: "No such file or directory",
-// "I/O error", ..., or "Error number %d occurred" for any other code.
+// "I/O error", the common file-system failures ("No space left on device",
+// "Permission denied", ...), or "Error number %d occurred" for any other code.
 std::string LibraryErrorText(int code);
 
 // Microseconds as "%.2d:%.2d:%.2d.%.3d" (hours, minutes, seconds,

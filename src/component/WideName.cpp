@@ -1,5 +1,11 @@
 #include "WideName.h"
 
+#include <sys/stat.h>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 namespace reelsmith::component {
 namespace {
 
@@ -27,6 +33,14 @@ std::string FromLibraryUrl(const std::string& url) {
   if (url.size() >= 14 && StartsWith(url, kUnicodePrefix)) return url.substr(sizeof kUnicodePrefix - 1);
   if (StartsWith(url, kLocalFilePrefix)) return url.substr(sizeof kLocalFilePrefix - 1);
   return url;
+}
+
+std::string IrregularInputError(const std::string& fileName, const AVInputFormat* format) {
+  if (format && (format->flags & AVFMT_NOFILE)) return "";
+  if (fileName.find(':') != std::string::npos && ToLibraryUrl(fileName) == fileName) return "";
+  struct stat info {};
+  if (stat(fileName.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return "";
+  return fileName + ": Not a regular file";
 }
 
 }  // namespace reelsmith::component

@@ -66,6 +66,8 @@ class TOutputFile {
  public:
   OutputFormatPtr context;             // with its byte stream, when opened
   bool headerWritten = false;          // the run wrote the header; the trailer is due
+  bool trailerTried = false;           // av_write_trailer was called; it is not called again
+  bool finalised = false;              // trailer written and byte stream closed, both without a failure
   std::string fileName;                // as the caller gave it
   std::string absolutePath;            // of fileName when opened, so a later change of folder cannot mislead
   std::vector<TOutputStreamSetup> streams;
@@ -289,6 +291,9 @@ class TCustomFFmpeg : public component::TFFBaseComponent {
   // packet null: drain the stream's decoder and the encoders it feeds.
   int process_input_packet(TInputStream& ist, int index, const AVPacket* packet);
   void write_packet(TOutputFile& file, AVPacket* packet, TOutputStream& ost);
+  // After a failed run: finalises what can still be finalised, deletes the
+  // rest and logs which (TaskRun.cpp).
+  void SettleFailedOutputs();
   // The text of a failed write into an output by a library call.
   std::string WriteFailure(const TOutputFile& file, const char* call, int result) const;
   // Sends one frame (null: drain) to the stream's encoder and writes every

@@ -77,6 +77,8 @@ bool TCustomFFmpeg::open_input_file(const std::string& fileName) {
     m_opt.subtitleCodecName.clear();
     return false;
   };
+  if (std::string refused = component::IrregularInputError(fileName, format); !refused.empty())
+    return fail(std::move(refused));
 
   // The picture, sound and capture facts reach raw, image and capture
   // demuxers as their private options; only values that were given are

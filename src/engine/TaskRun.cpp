@@ -1,5 +1,9 @@
 // A task's run: the packet loop from set-up to trailers, join segments, the
 // stop request and the pause gate, and the release of what the run opened.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <exception>
@@ -15,8 +19,10 @@
 namespace reelsmith::engine {
 
 using component::CodecLock;
+using component::llInfo;
 using component::llQuiet;
 using component::llVerbose;
+using component::llWarning;
 
 void TCustomFFmpeg::RequestStop() {
   {
@@ -67,6 +73,7 @@ void TCustomFFmpeg::run_task() {
   };
   // run_transcode closes the codecs however it ends (ReleaseRunState).
   guarded([this] { run_transcode(); });
+  if (m_errorOccurred) guarded([this] { SettleFailedOutputs(); });
   guarded([this] { FreeTaskResources(); });
   m_running = false;
   m_terminated = true;
@@ -342,15 +349,55 @@ void TCustomFFmpeg::run_transcode() {
     TOutputFile& output = *m_outputFiles[i];
     if (!output.headerWritten) continue;
     TIoWatch::TCall writing(m_io, TIoWatch::TCallKind::Write);
-    keepFailure(output, "av_write_trailer", ff::avformat.av_write_trailer(output.context.get()));
+    output.trailerTried = true;
+    const int written = ff::avformat.av_write_trailer(output.context.get());
+    output.finalised = written >= 0;  // unless the closing fails
+    keepFailure(output, "av_write_trailer", written);
   }
   report_progress(true, -1);
   for (int i = 0; i < RealOutputCount(); ++i) {
+    TOutputFile& output = *m_outputFiles[i];
     TIoWatch::TCall writing(m_io, TIoWatch::TCallKind::Write);
-    keepFailure(*m_outputFiles[i], "avio_closep", m_outputFiles[i]->CloseFile());
+    const int closed = output.CloseFile();
+    if (closed < 0) output.finalised = false;
+    keepFailure(output, "avio_closep", closed);
   }
   if (!writeFailure.empty()) throw FFmpegException(writeFailure);
   m_finished = !m_stopRequested;
+}
+
+// A half-written output would pass for a result: a file without its index
+// does not play. Whatever got its header is given its trailer now, when the
+// run had not got that far, so that the part converted so far plays; an
+// output whose trailer or closing fails is deleted (a device or pipe given
+// as the output is left alone). A stopped run finalises its outputs itself
+// and comes here only when that failed.
+void TCustomFFmpeg::SettleFailedOutputs() {
+  const int count = std::min(RealOutputCount(), OutputCount());
+  for (int i = 0; i < count; ++i) {
+    TOutputFile& output = *m_outputFiles[i];
+    if (!output.context || !output.context->oformat || (output.context->oformat->flags & AVFMT_NOFILE)) continue;
+    {
+      TIoWatch::TCall writing(m_io, TIoWatch::TCallKind::Write);
+      if (output.headerWritten && !output.trailerTried) {
+        output.trailerTried = true;
+        const bool written = ff::avformat.av_write_trailer(output.context.get()) >= 0;
+        output.finalised = output.CloseFile() >= 0 && written;
+      } else {
+        output.CloseFile();  // a finalised output is closed already
+      }
+    }
+    if (output.finalised) {
+      Log(llInfo, output.fileName + ": finalised after the failure; it holds what was converted before it");
+      continue;
+    }
+    struct stat info {};
+    const char* path = output.absolutePath.c_str();
+    if (stat(path, &info) == 0 && S_ISREG(info.st_mode) && unlink(path) == 0)
+      Log(llWarning, output.fileName + ": could not be finalised after the failure; deleted");
+    else
+      Log(llWarning, output.fileName + ": could not be finalised after the failure");
+  }
 }
 
 }  // namespace reelsmith::engine

@@ -59,6 +59,11 @@ void TPlayback::CloseComponents() {
 }
 
 bool TPlayback::OpenInput() {
+  m_openError = component::IrregularInputError(m_fileName, nullptr);
+  if (!m_openError.empty()) {
+    FFLogger().Log(&m_player, component::llError, m_openError);
+    return false;
+  }
   AVFormatContext* context = ff::avformat.avformat_alloc_context();
   if (!context) {
     m_openError = "av_mallocz() failed.";

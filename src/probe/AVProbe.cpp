@@ -107,6 +107,10 @@ bool TCustomAVProbe::LoadFile(const std::string& fileName, const std::string& fo
       return false;
     }
   }
+  if (const std::string refused = component::IrregularInputError(fileName, format); !refused.empty()) {
+    Fail(refused, AV_LOG_ERROR);
+    return false;
+  }
   AVFormatContext* context = ff::avformat.avformat_alloc_context();
   if (!context) {
     Fail(fileName + ": " + component::LibraryErrorText(AVERROR(ENOMEM)), AV_LOG_ERROR);

@@ -44,6 +44,35 @@ TEST_F(OutputNamingTest, NeverNamesAnExistingFile) {
   EXPECT_TRUE(m_prompt.messages.empty());
 }
 
+// A file name has at most 255 bytes: a long base name is shortened, at a
+// character boundary, so that the suffix and the extension still fit, and
+// the name can be created.
+TEST_F(OutputNamingTest, LongBaseNamesAreShortenedToFitTheFileNameLimit) {
+  WriteSetting(m_ini, settings::kOutputDir, m_out);
+  std::string accented;
+  for (int i = 0; i < 125; ++i) accented += "\u00e9";  // two bytes each
+  const struct {
+    std::string base;
+    bool firstTaken;  // the "_(new)" name exists already
+    std::string name;
+  } cases[] = {
+      {std::string(250, 'a'), false, std::string(245, 'a') + "_(new).mp4"},
+      {std::string(250, 'b'), true, std::string(243, 'b') + "_(new_1).mp4"},
+      {accented, false, accented.substr(0, 244) + "_(new).mp4"},  // 245 would split a character
+      {std::string(245, 'c'), false, std::string(245, 'c') + "_(new).mp4"},
+      {"holiday", false, "holiday_(new).mp4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string source = "/v/" + c.base + ".mov";
+    if (c.firstTaken) Touch(MakeOutputFileName(m_ini, source, ".mp4", m_prompt));
+    const std::string made = MakeOutputFileName(m_ini, source, ".mp4", m_prompt);
+    EXPECT_EQ(made, m_out + "/" + c.name);
+    Touch(made);
+    EXPECT_TRUE(platform::FileExists(made)) << "the name can be created";
+  }
+}
+
 TEST_F(OutputNamingTest, FoldersOfTheSameNameDoNotCount) {
   WriteSetting(m_ini, settings::kOutputDir, m_out + "/");
   ASSERT_TRUE(platform::ForceDirectories(m_out + "/clip_(new).avi"));

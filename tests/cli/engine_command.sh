@@ -23,7 +23,7 @@ expect 1 "$scratch/missing.mp4: No such file or directory" -i "$scratch/missing.
 expect 1 "Unable to find a suitable output format for '$scratch/out.nothing'" -i "$input" "$scratch/out.nothing"
 expect 1 "Cannot join more than one output file." -i "$input" -i "$input" -join 1 "$scratch/a.mp4" "$scratch/b.mp4"
 expect 1 "Incorrect frame size" -s huge -i "$input" "$scratch/out.mp4"
-expect 1 "av_write_trailer(): Error number -28 occurred" -i "$input" -t 0.5 -f mpegts /dev/full
+expect 1 "av_write_trailer(): No space left on device" -i "$input" -t 0.5 -f mpegts /dev/full
 expect 2 "" -i
 grep -q "Do nothing: option - y" <("$cli" engine -y 1 -i "$input" "$scratch/o.mp4" 2>&1) || fail "log lines are not on standard error"
 # Ctrl+C during a long conversion: the output is finalised and the exit

@@ -35,7 +35,16 @@ TEST(MediaTextTest, ErrorCodesMapToTheirTexts) {
                         {AVERROR_DEMUXER_NOT_FOUND, "Unknown format"},
                         {AVERROR_PROTOCOL_NOT_FOUND, "Unsupported network protocol"},
                         {AVERROR_PATCHWELCOME, "Not yet implemented in FFmpeg"},
-                        {-99999, "Error number -99999 occurred"}};
+                        // File-system failures read as the system words them.
+                        {AVERROR(ENOSPC), "No space left on device"},
+                        {AVERROR(EACCES), "Permission denied"},
+                        {AVERROR(EROFS), "Read-only file system"},
+                        {AVERROR(EFBIG), "File too large"},
+                        {AVERROR(EDQUOT), "Disk quota exceeded"},
+                        {AVERROR(EPERM), "Operation not permitted"},
+                        {AVERROR(ENAMETOOLONG), "File name too long"},
+                        {-99999, "Error number -99999 occurred"},
+                        {AVERROR(EXDEV), "Error number -18 occurred"}};
   for (const Case& c : cases) EXPECT_EQ(LibraryErrorText(c.code), c.text) << c.code;
 }
 

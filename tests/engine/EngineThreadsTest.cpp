@@ -121,15 +121,18 @@ TEST_F(EngineThreadsTest, ATaskThatNeverRanEndsInAThreadOfItsOwn) {
   EXPECT_EQ(terminations, 1) << "a terminated task is left alone";
 }
 
-// A stop ends a run whose input waits for data that does not come: a pipe
-// whose writer sent the start of a clip and then stays silent.
+// A stop ends a run whose input waits for data that does not come: a pipe,
+// handed over by its descriptor ("pipe:N"), whose writer sent the start of
+// a clip and then stays silent. (A FIFO named as a file is refused when it
+// is opened; the pipe protocol is the way to read from one.)
 TEST_F(EngineThreadsTest, AStopEndsAReadThatWaitsForData) {
   const std::string clip = dir.File("in.ts");
   ASSERT_EQ(MakeClip(clip, {.container = "mpegts", .seconds = 4.0, .width = 160, .height = 120}), "");
   std::ifstream source(clip, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
-  const std::string pipe = dir.File("feed");
-  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const Descriptor readEnd{ends[0]};
 
   // The writer sends half of the clip, then keeps the pipe open until
   // released; released, it closes the pipe, which a waiting read takes as
@@ -137,9 +140,8 @@ TEST_F(EngineThreadsTest, AStopEndsAReadThatWaitsForData) {
   std::atomic<bool> release{false};
   std::atomic<std::size_t> sent{0};
   std::atomic<int> writer{-1};
-  std::thread feeder([&] {
-    Descriptor pipeEnd{open(pipe.c_str(), O_WRONLY)};  // waits for the engine's open
-    if (pipeEnd.fd < 0) return;
+  std::thread feeder([&, writeEnd = ends[1]] {
+    const Descriptor pipeEnd{writeEnd};
     fcntl(pipeEnd.fd, F_SETFL, O_NONBLOCK);
     writer = pipeEnd.fd;
     const auto deadline = std::chrono::steady_clock::now() + 30s;
@@ -162,7 +164,7 @@ TEST_F(EngineThreadsTest, AStopEndsAReadThatWaitsForData) {
     }
   } joinFeeder{release, feeder};
 
-  ASSERT_TRUE(engine.open_input_file(pipe)) << engine.LastErrMsg();
+  ASSERT_TRUE(engine.open_input_file("pipe:" + std::to_string(readEnd.fd))) << engine.LastErrMsg();
   const std::string output = dir.File("out.avi");
   ASSERT_GT(engine.open_output_file(output, false), 0) << engine.LastErrMsg();
   engine::TConvertThread* worker = engine.Start(true, ThreadPriority::Normal);

@@ -8,6 +8,8 @@
 
 #include "engine/EngineTestSupport.h"
 #include "support/MediaMaker.h"
+#include "support/SpecialFiles.h"
+#include "support/Watchdog.h"
 
 namespace reelsmith::test {
 namespace {
@@ -185,6 +187,25 @@ TEST_F(OpenInputTest, FailuresReturnFalseAndLeaveTheTaskUsable) {
     EXPECT_EQ(engine.Options().videoCodecName, "");
     EXPECT_EQ(engine.Options().audioCodecName, "");
     engine.SetProgramId(0);  // a program id that was not found stays for the next input
+    EXPECT_TRUE(engine.open_input_file(clip)) << engine.LastErrMsg();
+  }
+}
+
+// A FIFO, a socket or a device would leave the open or the first read
+// waiting for data that never comes; such an input is refused at once, and
+// the task stays usable.
+TEST_F(OpenInputTest, InputsThatAreNotRegularFilesAreRefusedAtOnce) {
+  const SpecialFiles special(dir);
+  ASSERT_EQ(special.error(), "");
+  const std::string clip = dir.File("clip.mp4");
+  ASSERT_EQ(MakeClip(clip, {.seconds = 0.2}), "");
+  const Watchdog watchdog(std::chrono::seconds(20));
+  for (const std::string& name : special.Names()) {
+    SCOPED_TRACE(name);
+    engine.ResetTask();
+    EXPECT_FALSE(engine.open_input_file(name));
+    EXPECT_EQ(engine.LastErrMsg(), name + ": Not a regular file");
+    EXPECT_EQ(engine.InputCount(), 0);
     EXPECT_TRUE(engine.open_input_file(clip)) << engine.LastErrMsg();
   }
 }

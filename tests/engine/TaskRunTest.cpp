@@ -1,7 +1,10 @@
 // Whole runs of a task on tiny generated clips: what the outputs hold (read
 // back with the probe), how the loop ends, and what progress reports.
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdint>
 #include <cstring>
@@ -212,8 +215,8 @@ TEST_F(TaskRunTest, AFailedWriteFailsTheTask) {
     const char* error;
   } cases[] = {
       // All of it fits the output's buffer: the failure shows when the trailer flushes it.
-      {0.2, "av_write_trailer(): Error number -28 occurred"},
-      {4.0, "av_interleaved_write_frame(): Error number -28 occurred"},
+      {0.2, "av_write_trailer(): No space left on device"},
+      {4.0, "av_interleaved_write_frame(): No space left on device"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.seconds);
@@ -226,8 +229,42 @@ TEST_F(TaskRunTest, AFailedWriteFailsTheTask) {
   }
 }
 
+// An output whose writing fails in the middle cannot be finalised: without
+// its index the half file would not play, so it is deleted and the log says
+// so. The fixture: the process's file size limit, a real regular file that
+// takes 300 KB and then refuses more, as a full disk does.
+TEST_F(TaskRunTest, AnOutputThatCannotBeFinalisedIsDeleted) {
+  const std::string input = Clip("in.mp4", {.seconds = 4.0});
+  const std::string output = dir.File("out.mp4");
+  // Process-wide while it lives; SIGXFSZ is ignored so that a write past the
+  // limit fails with EFBIG instead of ending the process.
+  struct FileSizeLimit {
+    rlimit previous{};
+    void (*previousHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    explicit FileSizeLimit(rlim_t bytes) {
+      getrlimit(RLIMIT_FSIZE, &previous);
+      rlimit limited = previous;
+      limited.rlim_cur = bytes;
+      setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+      setrlimit(RLIMIT_FSIZE, &previous);
+      std::signal(SIGXFSZ, previousHandler);
+    }
+  };
+  {
+    const FileSizeLimit limit(300 * 1024);
+    ASSERT_NO_FATAL_FAILURE(Convert({}, input, {{"b", "2000000"}, {"an", "1"}}, output));
+  }
+  EXPECT_TRUE(engine.ErrorOccurred());
+  EXPECT_EQ(engine.ErrorMessage(), "av_interleaved_write_frame(): File too large");
+  EXPECT_FALSE(std::filesystem::exists(output)) << "the half file was left";
+  EXPECT_TRUE(Logged(component::llWarning, output + ": could not be finalised after the failure; deleted"));
+}
+
 // An input whose reads fail in the middle fails the task with the reason
-// instead of ending as if the file ended there. The fixture: the process's
+// instead of ending as if the file ended there; the output is finalised and
+// holds what was converted before the failure. The fixture: the process's
 // own memory read through /proc/self/mem, where a read past the end of a
 // mapping fails with EIO; the first half of a clip is mapped with nothing
 // after it.
@@ -257,6 +294,12 @@ TEST_F(TaskRunTest, AReadErrorMidFileFailsTheTask) {
   EXPECT_TRUE(engine.ErrorOccurred());
   EXPECT_EQ(engine.ErrorMessage(), memory + ": I/O error");
   EXPECT_FALSE(engine.Finished());
+  const OutputFacts facts = Probe(dir.File("out.mp4"));
+  ASSERT_TRUE(facts.readable) << "the trailer was written";
+  EXPECT_GT(facts.duration, 0);
+  EXPECT_LT(facts.duration, 1500000);
+  EXPECT_TRUE(Logged(component::llInfo,
+                     dir.File("out.mp4") + ": finalised after the failure; it holds what was converted before it"));
 }
 
 TEST(ReadResultTest, OnlyTheEndOfTheFileEndsAnInput) {

@@ -5,6 +5,8 @@
 
 #include "component/FFmpegLoader.h"
 #include "player/PlayerTestSupport.h"
+#include "support/SpecialFiles.h"
+#include "support/Watchdog.h"
 
 namespace reelsmith::test {
 namespace {
@@ -44,6 +46,21 @@ TEST_F(PlayerTest, OpenFailuresNameTheFile) {
   EXPECT_EQ(player.LastErrMsg().rfind(text + ": ", 0), 0u) << player.LastErrMsg();
   EXPECT_TRUE(player.IsPaused());
   EXPECT_TRUE(States().empty());
+}
+
+// A FIFO, a socket or a device would leave the open waiting for data that
+// never comes: refused at once, and a regular file still plays.
+TEST_F(PlayerTest, InputsThatAreNotRegularFilesAreRefusedAtOnce) {
+  const SpecialFiles special(dir);
+  ASSERT_EQ(special.error(), "");
+  const std::string clip = Clip("clip.mp4");
+  const Watchdog watchdog(20s);
+  for (const std::string& name : special.Names()) {
+    EXPECT_FALSE(player.Open(name, &display, false)) << name;
+    EXPECT_EQ(player.LastErrMsg(), name + ": Not a regular file");
+  }
+  EXPECT_TRUE(player.Open(clip, &display, true)) << player.LastErrMsg();
+  player.Stop(true);
 }
 
 // A packet or frame that cannot be allocated ends the work of the thread

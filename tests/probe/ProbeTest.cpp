@@ -7,7 +7,9 @@
 
 #include "component/FFmpegLoader.h"
 #include "probe/AVProbe.h"
+#include "support/SpecialFiles.h"
 #include "support/TempDir.h"
+#include "support/Watchdog.h"
 
 namespace reelsmith::probe {
 namespace {
@@ -208,6 +210,20 @@ TEST_F(ProbeTest, BadInputFailsWithAMessageAndLeavesNoFile) {
       EXPECT_EQ(m_probe.LastErrMsg(), c.message);
     }
     EXPECT_EQ(m_probe.StreamCount(), -1) << c.path;
+  }
+}
+
+// A FIFO, a socket or a device would leave the open waiting for data that
+// never comes (adding one to the file list froze the window): refused at once.
+TEST_F(ProbeTest, InputsThatAreNotRegularFilesAreRefusedAtOnce) {
+  const test::SpecialFiles special(m_dir);
+  ASSERT_EQ(special.error(), "");
+  const test::Watchdog watchdog(std::chrono::seconds(20));
+  for (const std::string& name : special.Names()) {
+    EXPECT_FALSE(m_probe.LoadFile(name, "")) << name;
+    EXPECT_EQ(m_probe.LastErrMsg(), name + ": Not a regular file");
+    EXPECT_EQ(m_probe.StreamCount(), -1) << name;
+    EXPECT_TRUE(m_probe.LoadFile(kMedia + "/ac3-5.1-48k.ac3", "")) << m_probe.LastErrMsg();
   }
 }
 
