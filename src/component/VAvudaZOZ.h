@@ -309,6 +309,8 @@ class TCustomVAvudaZOZ : public TFFBaseComponent {
   // Runs and events (VAvudaZOZThreads.cpp).
   void StartNext();
   void TaskEnded(engine::TFFmpeg* engine);
+  void DeliverTerminate(const TTerminateEvent& handler, const TTerminateInfo& info, bool threaded);
+  void ReportRunEnd(const TTerminateEvent& handler, bool threaded);
   void CallTerminateHandler(const TTerminateEvent& handler, const TTerminateInfo& info);
   void WaitUntilEnded(engine::TFFmpeg& task);
   void DeliverToMainThreadWhenAsked(std::mutex& eventLock, const std::function<void()>& call);

@@ -91,15 +91,7 @@ void TCustomVAvudaZOZ::StartTask(int concurrency) {
     empty = m_tasks.empty();
   }
   if (empty) {
-    const TTerminateInfo runEnd{-1, true, false, ""};
-    if (threaded) {
-      m_allTerminated = true;
-      const TTerminateEvent handler = m_onTerminate.Get();
-      if (handler) m_terminateDelivery->Queue([this, handler, runEnd] { CallTerminateHandler(handler, runEnd); });
-    } else {
-      CallTerminateHandler(m_onTerminate.Get(), runEnd);
-      m_allTerminated = true;
-    }
+    ReportRunEnd(m_onTerminate.Get(), threaded);
     return;
   }
   while (RemainingCount() > 0) {
@@ -190,26 +182,36 @@ void TCustomVAvudaZOZ::TaskEnded(engine::TFFmpeg* engine) {
     else
       startNext = threaded;
     if (threaded) {
-      if (handler) m_terminateDelivery->Queue([this, handler, ended] { CallTerminateHandler(handler, ended); });
-      if (runEnded) {
-        // Set before the run end is delivered: its handler may have the
-        // main thread clear the list at once.
-        m_allTerminated = true;
-        const TTerminateInfo runEnd{-1, true, false, ""};
-        if (handler) m_terminateDelivery->Queue([this, handler, runEnd] { CallTerminateHandler(handler, runEnd); });
-      }
+      DeliverTerminate(handler, ended, true);
+      if (runEnded) ReportRunEnd(handler, true);
     }
   }
   if (!threaded) {
-    CallTerminateHandler(handler, ended);
-    // Set after the delivery: the handler runs inside the last task's run,
-    // which the list must not free.
-    if (runEnded) {
-      CallTerminateHandler(handler, {-1, true, false, ""});
-      m_allTerminated = true;
-    }
+    DeliverTerminate(handler, ended, false);
+    if (runEnded) ReportRunEnd(handler, false);
   }
   if (startNext) StartNext();
+}
+
+// Threaded: queued for the run's delivery thread (the caller holds the run
+// lock, so deliveries keep the order of the ends); else called here.
+void TCustomVAvudaZOZ::DeliverTerminate(const TTerminateEvent& handler, const TTerminateInfo& info, bool threaded) {
+  if (!handler) return;
+  if (threaded)
+    m_terminateDelivery->Queue([this, handler, info] { CallTerminateHandler(handler, info); });
+  else
+    CallTerminateHandler(handler, info);
+}
+
+// AllTerminated is set before a threaded run end is delivered, since its
+// handler may have the main thread clear the list at once; in the caller's
+// thread it is set after, since the handler then runs inside the last
+// task's run, which the list must not free.
+void TCustomVAvudaZOZ::ReportRunEnd(const TTerminateEvent& handler, bool threaded) {
+  const TTerminateInfo runEnd{-1, true, false, ""};
+  if (threaded) m_allTerminated = true;
+  DeliverTerminate(handler, runEnd, threaded);
+  m_allTerminated = true;
 }
 
 // The run goes on whatever the handler throws.

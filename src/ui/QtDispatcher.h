@@ -7,12 +7,10 @@
 
 #include <QObject>
 
-#include <condition_variable>
-#include <deque>
+#include <atomic>
 #include <functional>
-#include <memory>
-#include <mutex>
 
+#include "platform/CallQueue.h"
 #include "platform/MainThreadDispatcher.h"
 
 namespace reelsmith::ui {
@@ -33,19 +31,12 @@ class TQtDispatcher final : public QObject, public platform::TMainThreadDispatch
   void RunPending() override;
 
  private:
-  struct TPending {
-    std::function<void()> call;
-    bool finished = false;  // guarded by m_lock
-  };
-  void Queue(std::shared_ptr<TPending> pending);
-  // Main thread: runs the queued calls, oldest first. An exception a call
-  // throws goes to the application's exception handler.
+  // Main thread: runs the queued calls; an exception a call throws goes to
+  // the application's exception handler.
   void Drain();
 
-  std::mutex m_lock;
-  std::condition_variable m_finished;
-  std::deque<std::shared_ptr<TPending>> m_queue;  // guarded by m_lock
-  bool m_drainQueued = false;  // a Qt call to Drain is on its way; guarded by m_lock
+  std::atomic<bool> m_drainQueued{false};  // a Qt call to Drain is on its way
+  platform::TCallQueue m_calls;
 };
 
 }  // namespace reelsmith::ui

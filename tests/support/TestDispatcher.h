@@ -3,13 +3,10 @@
 // it pumps). Installs itself for its lifetime.
 #pragma once
 
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <thread>
 
+#include "platform/CallQueue.h"
 #include "platform/MainThreadDispatcher.h"
 
 namespace reelsmith::test {
@@ -31,16 +28,8 @@ class TestDispatcher : public platform::TMainThreadDispatcher {
   int PendingCount();
 
  private:
-  // A queued call; `finished` is set once it has run, for the caller that waits.
-  struct Pending {
-    std::function<void()> call;
-    bool finished = false;
-  };
-
   const std::thread::id m_mainThread;
-  std::mutex m_lock;
-  std::condition_variable m_changed;
-  std::deque<std::shared_ptr<Pending>> m_queue;  // guarded by m_lock
+  platform::TCallQueue m_calls;
 };
 
 }  // namespace reelsmith::test
