@@ -26,6 +26,9 @@ Q_DECLARE_METATYPE(reelsmith::test::ClipShape)
 namespace reelsmith::test {
 namespace {
 
+// A clip whose facts do not matter, only that it can be read.
+const ClipShape kTinyClip{.container = "mp4", .seconds = 0.2, .width = 32, .height = 32};
+
 const char* const kFields[] = {"lblSourceName", "lblFileLength", "edtFormat",      "edtResloution",
                                "edtBitRate",    "edtFrameRate",  "edtTotalFrame",  "edtAudioForamt",
                                "edtAudioBitRate", "edtSampleRate", "edtChannel"};
@@ -144,7 +147,7 @@ class FileInfoTest : public QObject {
     const QString path = folder + QString(nameLength - 4, 'n') + ".mp4";
     QCOMPARE(path.size(), qsizetype(length));
     const std::string made =
-        MakeClip(path.toStdString(), ClipShape{.container = "mp4", .seconds = 0.2, .width = 32, .height = 32});
+        MakeClip(path.toStdString(), kTinyClip);
     if (!made.empty()) QSKIP(made.c_str());
 
     app::TGlobalObject global;
@@ -167,7 +170,7 @@ class FileInfoTest : public QObject {
     QFETCH(QString, content);
     TempDir dir;
     const std::string good = dir.File("good.mp4");
-    const std::string made = MakeClip(good, ClipShape{.container = "mp4", .seconds = 0.2, .width = 32, .height = 32});
+    const std::string made = MakeClip(good, kTinyClip);
     if (!made.empty()) QSKIP(made.c_str());
     QString path = QString::fromStdString(dir.File("bad.mp4"));
     if (content == "list") {
@@ -199,7 +202,7 @@ class FileInfoTest : public QObject {
     TempDir dir;
     const QString path = QString::fromStdString(dir.File("clip.mp4"));
     const std::string made =
-        MakeClip(path.toStdString(), ClipShape{.container = "mp4", .seconds = 0.2, .width = 32, .height = 32});
+        MakeClip(path.toStdString(), kTinyClip);
     if (!made.empty()) QSKIP(made.c_str());
 
     app::TGlobalObject global;
