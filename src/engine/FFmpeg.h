@@ -152,8 +152,8 @@ class TCustomFFmpeg : public component::TFFBaseComponent {
   void ResetTask();
 
   // One command-line option, name without the leading dash. Throws
-  // FFmpegException (or std::invalid_argument for a value that is not a
-  // number, std::logic_error for a codec tag that is not 4 characters).
+  // FFmpegException with the text the user reads (a value that is not a
+  // number: "'abc' is not a valid integer value").
   void SetOption(const std::string& name, const std::string& value);
 
   // Offers the pair to the option contexts (and to the private options of

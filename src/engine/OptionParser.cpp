@@ -216,11 +216,17 @@ void TCustomFFmpeg::SetOption(const std::string& name, const std::string& value)
       {"apre", preset}, {"vpre", preset}, {"spre", preset}, {"fpre", preset},
   };
 
-  auto handler = kHandlers.find(name);
-  if (handler != kHandlers.end())
-    handler->second(*this, name, value);
-  else
-    set_generic_option(name, value);  // an option nobody knows is ignored
+  // A value that is not a number (or a codec tag of the wrong length) is
+  // the caller's error like any other: callers catch one error class.
+  try {
+    auto handler = kHandlers.find(name);
+    if (handler != kHandlers.end())
+      handler->second(*this, name, value);
+    else
+      set_generic_option(name, value);  // an option nobody knows is ignored
+  } catch (const std::logic_error& error) {
+    throw FFmpegException(error.what());
+  }
 }
 
 std::int64_t TCustomFFmpeg::ParseTimeOption(const std::string& name, const std::string& value, bool duration) {
