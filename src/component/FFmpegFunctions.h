@@ -169,6 +169,8 @@ extern "C" {
   X(avformat_find_stream_info)          \
   X(av_find_input_format)               \
   X(av_find_best_stream)                \
+  X(avformat_index_get_entries_count)   \
+  X(avformat_index_get_entry)           \
   X(av_read_frame)                      \
   X(av_seek_frame)                      \
   X(avformat_seek_file)                 \

@@ -2,6 +2,7 @@
 // facts copied into the option state as the defaults of the outputs, and
 // one decoder slot per stream.
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <utility>
 
@@ -49,6 +50,48 @@ bool IsFieldTimed(AVCodecID id) {
   // The decoders of these codecs count time in fields: two ticks of the
   // codec time base per frame.
   return id == AV_CODEC_ID_H264 || id == AV_CODEC_ID_MPEG1VIDEO || id == AV_CODEC_ID_MPEG2VIDEO;
+}
+
+// The shortest time between two pictures the container's index lists, in
+// seconds; 0 when it lists fewer than two.
+double ShortestPictureGap(AVStream* stream) {
+  const int count = ff::avformat.avformat_index_get_entries_count(stream);
+  std::int64_t shortest = 0;
+  const AVIndexEntry* previous = nullptr;
+  for (int i = 0; i < count; ++i) {
+    const AVIndexEntry* entry = ff::avformat.avformat_index_get_entry(stream, i);
+    if (!entry) break;
+    if (previous && entry->timestamp > previous->timestamp) {
+      const std::int64_t gap = entry->timestamp - previous->timestamp;
+      if (shortest == 0 || gap < shortest) shortest = gap;
+    }
+    previous = entry;
+  }
+  return static_cast<double>(shortest) * av_q2d(stream->time_base);
+}
+
+// The picture rate the outputs default to: the stream's base rate (the
+// rate the libraries guess all its timestamps fit), unless that rate cannot
+// describe the pictures of a variable-rate stream. Its frames may be longer
+// than the shortest gap between two pictures of the container's index (or,
+// without an index, it may be below the average rate): pictures would be
+// dropped. Or it may be a grid of timestamps rather than of pictures, three
+// times the rate the pictures need or more (and above 60): every picture
+// would be repeated. Then the rate whose frames are as short as that
+// shortest gap (at least the average rate) keeps every picture, rounded up
+// to whole pictures a second.
+AVRational PictureRate(AVStream* stream) {
+  const AVRational base = stream->r_frame_rate;
+  const AVRational average = stream->avg_frame_rate;
+  if (average.num <= 0 || average.den <= 0) return base;
+  const double gap = ShortestPictureGap(stream);
+  const double needed = std::max(av_q2d(average), gap > 0 ? 1.0 / gap : 0.0);
+  const bool baseKnown = base.num > 0 && base.den > 0;
+  const double baseRate = baseKnown ? av_q2d(base) : 0.0;
+  const bool dropsPictures = baseRate < needed * 0.99;
+  const bool repeatsPictures = baseRate >= needed * 3.0 && baseRate > 60.0;
+  if (baseKnown && !dropsPictures && !repeatsPictures) return base;
+  return AVRational{static_cast<int>(std::ceil(needed - 0.001)), 1};
 }
 
 }  // namespace
@@ -193,6 +236,10 @@ bool TCustomFFmpeg::open_input_file(const std::string& fileName) {
   // sets the streams up; here only the facts the outputs default to are
   // read from each stream's parameters.
   std::vector<const AVCodec*> decoders;
+  // With several video streams (a motion photo's stills beside its movie),
+  // the outputs default to the facts of the one the stream mapping takes.
+  int mainVideo = ff::avformat.av_find_best_stream(context.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  if (mainVideo >= 0 && IsCoverPicture(context->streams[mainVideo])) mainVideo = -1;
   for (unsigned i = 0; i < context->nb_streams; ++i) {
     AVStream* stream = context->streams[i];
     AVCodecParameters* parameters = stream->codecpar;
@@ -204,6 +251,12 @@ bool TCustomFFmpeg::open_input_file(const std::string& fileName) {
     }
     switch (parameters->codec_type) {
       case AVMEDIA_TYPE_VIDEO: {
+        decoders.push_back(videoDecoder);
+        if (m_opt.videoDisable)
+          stream->discard = AVDISCARD_ALL;
+        else if (m_opt.videoDiscard != 0)
+          stream->discard = static_cast<AVDiscard>(m_opt.videoDiscard);
+        if (mainVideo >= 0 && static_cast<int>(i) != mainVideo) break;
         m_opt.frameHeight = parameters->height;
         m_opt.frameWidth = parameters->width;
         const AVRational sampleAspect =
@@ -236,13 +289,12 @@ bool TCustomFFmpeg::open_input_file(const std::string& fileName) {
                  static_cast<int>(i), static_cast<double>(codecBase.den) / codecBase.num, codecBase.den, codecBase.num,
                  realRate.den != 0 ? static_cast<double>(realRate.num) / realRate.den : 0.0, realRate.num,
                  realRate.den);
-        m_opt.frameRateNum = realRate.num;
-        m_opt.frameRateDen = realRate.den;
-        decoders.push_back(videoDecoder);
-        if (m_opt.videoDisable)
-          stream->discard = AVDISCARD_ALL;
-        else if (m_opt.videoDiscard != 0)
-          stream->discard = static_cast<AVDiscard>(m_opt.videoDiscard);
+        const AVRational pictureRate = PictureRate(stream);
+        if (av_cmp_q(pictureRate, realRate) != 0 && m_opt.verbose >= 0)
+          LogFmt(llInfo, "Stream %d has a variable frame rate: %d/%d pictures a second instead of its base rate %d/%d",
+                 static_cast<int>(i), pictureRate.num, pictureRate.den, realRate.num, realRate.den);
+        m_opt.frameRateNum = pictureRate.num;
+        m_opt.frameRateDen = pictureRate.den;
         break;
       }
       case AVMEDIA_TYPE_AUDIO:

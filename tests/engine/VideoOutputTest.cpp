@@ -2,6 +2,7 @@
 // hooks, plug-ins, cropping, scaling, filters and deinterlacing do to the
 // pictures (decoded back from lossless outputs and compared), frame-rate
 // conversion, size changes, previews and the statistics file.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -17,6 +18,7 @@
 
 #include "engine/BitmapConversion.h"
 #include "engine/EngineTestSupport.h"
+#include "probe/AVProbe.h"
 #include "support/DecodedPictures.h"
 #include "support/MediaMaker.h"
 #include "support/TestDispatcher.h"
@@ -335,6 +337,36 @@ TEST_F(VideoOutputTest, FrameRateConversionRepeatsAndDropsPictures) {
     EXPECT_EQ(repeats, engine.DuplicatedFrames());
     EXPECT_EQ(gaps + (c.inputRate - 1 - indices.back()), engine.DroppedFrames());
   }
+}
+
+// A phone's motion photo: pictures 33 and 41 ms apart, whose timestamps fit
+// only a far finer grid than the pictures, and a second video stream of
+// stills at about one picture every two seconds after the movie.
+TEST_F(VideoOutputTest, VariableRateSourceKeepsItsLengthAndEveryPicture) {
+  const std::string input = Clip("motion.mp4", {.seconds = 1.8, .width = 96, .height = 64, .audioCodec = "",
+                                                .frameTicks = {33, 41}, .secondVideoRate = 0.56});
+  probe::TAVProbe source;
+  ASSERT_TRUE(source.LoadFile(input, "")) << source.LastErrMsg();
+  ASSERT_EQ(source.VideoStreamCount(), 2);
+  const int pictures = 49;  // 1.8 s of pairs lasting 74 ms
+
+  const std::string output = dir.File("motion.avi");
+  Run(engine, input, kLossless, output);
+  ASSERT_FALSE(engine.ErrorOccurred()) << engine.ErrorMessage();
+  const std::vector<int> indices = Indices(DecodeLuma(output));
+  // Every picture, in order, none lost; repeats only where a 41 ms gap
+  // spans two output frames.
+  std::vector<int> distinct = indices;
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  EXPECT_EQ(distinct, Counting(pictures));
+  EXPECT_LE(indices.size(), static_cast<std::size_t>(pictures * 1.3));
+
+  probe::TAVProbe converted;
+  ASSERT_TRUE(converted.LoadFile(output, "")) << converted.LastErrMsg();
+  const auto video = converted.GetVideoStreamInfo(-1);
+  ASSERT_GT(video.FrameRateNum, 0);
+  const double frameSeconds = static_cast<double>(video.FrameRateDen) / video.FrameRateNum;
+  EXPECT_LE(indices.size() * frameSeconds, source.GetFileStreamInfo().Duration / 1e6 + frameSeconds);
 }
 
 TEST_F(VideoOutputTest, SizeChangeMidStreamRebuildsTheScaler) {

@@ -14,8 +14,10 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <numbers>
 #include <system_error>
@@ -43,11 +45,14 @@ struct Track {
   CodecPtr codec;
   AVStream* stream = nullptr;  // owned by the output context
   FramePtr frame;              // in the encoder's format; refilled for every send
-  int64_t next = 0;            // pts of the next frame, in the encoder's time base
-  int64_t end = 0;             // first pts past the clip: frame count or sample count
+  int64_t next = 0;            // index of the next frame (audio: of its first sample)
+  int64_t end = 0;             // first index past the clip: frame count or sample count
+  int64_t nextPts = 0;         // pts of the next frame, in the encoder's time base
+  std::map<int64_t, int> durations;  // pts -> duration of the pictures of a variable rate
 };
 
 struct VideoTrack : Track {
+  std::vector<int> ticks;  // picture durations of a variable rate, cycled; empty: one tick each
   // Set only when the encoder does not take YUV 4:2:0: the picture is drawn
   // into `source` and converted into `frame`.
   FramePtr source;
@@ -110,7 +115,7 @@ std::string OpenVideo(AVFormatContext* output, const ClipShape& shape, VideoTrac
   context->width = shape.width;
   context->height = shape.height;
   context->framerate = rate;
-  context->time_base = av_inv_q(rate);
+  context->time_base = shape.frameTicks.empty() ? av_inv_q(rate) : AVRational{1, 1000};
   context->pix_fmt = codec->pix_fmts ? codec->pix_fmts[0] : AV_PIX_FMT_YUV420P;
   if (shape.sampleAspectNum > 0) context->sample_aspect_ratio = AVRational{shape.sampleAspectNum, shape.sampleAspectDen};
   if (shape.videoBitRate > 0) context->bit_rate = shape.videoBitRate;
@@ -152,7 +157,14 @@ std::string OpenVideo(AVFormatContext* output, const ClipShape& shape, VideoTrac
         return cannotConvert;
     }
   }
-  video.end = std::max<int64_t>(1, std::llround(shape.seconds * rate.num / rate.den));
+  video.ticks = shape.frameTicks;
+  if (video.ticks.empty()) {
+    video.end = std::max<int64_t>(1, std::llround(shape.seconds * rate.num / rate.den));
+  } else {
+    const int64_t clipTicks = std::llround(shape.seconds * 1000);
+    for (int64_t start = 0; start < clipTicks || video.end == 0; ++video.end)
+      start += video.ticks[video.end % video.ticks.size()];
+  }
   return {};
 }
 
@@ -226,7 +238,10 @@ std::string Encode(AVFormatContext* output, Track& track, const AVFrame* frame, 
     if (error == AVERROR(EAGAIN) || error == AVERROR_EOF) return {};
     if (error < 0) return Failed(std::string("cannot encode ") + track.kind, error);
     // Containers that store durations need one on every picture, the last included.
-    if (context->codec_type == AVMEDIA_TYPE_VIDEO && packet->duration <= 0) packet->duration = 1;
+    if (context->codec_type == AVMEDIA_TYPE_VIDEO && packet->duration <= 0) {
+      const auto known = track.durations.find(packet->pts);
+      packet->duration = known != track.durations.end() ? known->second : 1;
+    }
     av_packet_rescale_ts(packet, context->time_base, track.stream->time_base);
     packet->stream_index = track.stream->index;
     // Takes over the packet's reference, success or not. The muxer may
@@ -291,7 +306,11 @@ std::string SendPicture(AVFormatContext* output, VideoTrack& video, AVPacket* pa
   } else {
     DrawPicture(frame, video.next);
   }
-  frame->pts = video.next++;
+  frame->pts = video.nextPts;
+  const int duration = video.ticks.empty() ? 1 : video.ticks[video.next % video.ticks.size()];
+  if (!video.ticks.empty()) video.durations[frame->pts] = duration;
+  video.nextPts += duration;
+  ++video.next;
   return Encode(output, video, frame, packet);
 }
 
@@ -314,6 +333,7 @@ std::string SendSamples(AVFormatContext* output, AudioTrack& audio, AVPacket* pa
   frame->nb_samples = sent;
   frame->pts = audio.next;
   audio.next += count;
+  audio.nextPts = audio.next;
   return Encode(output, audio, frame, packet);
 }
 
@@ -323,6 +343,10 @@ std::string CheckShape(const ClipShape& shape) {
   if (!shape.videoCodec.empty()) {
     if (shape.width <= 0 || shape.height <= 0) return "picture size must be positive";
     if (shape.frameRateNum <= 0 || shape.frameRateDen <= 0) return "frame rate must be positive";
+    for (const int ticks : shape.frameTicks)
+      if (ticks <= 0) return "picture durations must be positive";
+    if (!std::isfinite(shape.secondVideoRate) || shape.secondVideoRate < 0)
+      return "the second video's rate must not be negative";
     if (shape.sampleAspectNum < 0 || (shape.sampleAspectNum > 0 && shape.sampleAspectDen <= 0))
       return "sample aspect ratio must be positive";
   }
@@ -348,9 +372,20 @@ std::string WriteClip(const std::string& path, const ClipShape& shape, bool& tou
                                    : Failed("no container named '" + shape.container + "'", error);
 
   VideoTrack video;
+  VideoTrack stills;
   AudioTrack audio;
   if (!shape.videoCodec.empty())
     if (auto failure = OpenVideo(output.get(), shape, video); !failure.empty()) return failure;
+  if (!shape.videoCodec.empty() && shape.secondVideoRate > 0) {
+    ClipShape second = shape;
+    second.width = std::max(2, shape.width / 4 * 2);
+    second.height = std::max(2, shape.height / 4 * 2);
+    const AVRational rate = av_d2q(shape.secondVideoRate, 1000);
+    second.frameRateNum = rate.num;
+    second.frameRateDen = rate.den;
+    second.frameTicks.clear();
+    if (auto failure = OpenVideo(output.get(), second, stills); !failure.empty()) return failure;
+  }
   if (!shape.audioCodec.empty())
     if (auto failure = OpenAudio(output.get(), shape, audio); !failure.empty()) return failure;
   for (const auto& [key, value] : shape.fileMetadata)
@@ -368,18 +403,21 @@ std::string WriteClip(const std::string& path, const ClipShape& shape, bool& tou
 
   PacketPtr packet(av_packet_alloc());
   if (!packet) return "cannot allocate a packet";
+  const std::array<Track*, 3> tracks{&video, &stills, &audio};
   for (;;) {
-    const bool videoDue = video.codec && video.next < video.end;
-    const bool audioDue = audio.codec && audio.next < audio.end;
-    if (!videoDue && !audioDue) break;
-    const bool videoFirst =
-        videoDue && (!audioDue || av_compare_ts(video.next, video.codec->time_base, audio.next,
-                                                audio.codec->time_base) <= 0);
-    auto failure = videoFirst ? SendPicture(output.get(), video, packet.get())
-                              : SendSamples(output.get(), audio, packet.get());
+    // The track whose next frame starts first; video before audio on a tie.
+    Track* due = nullptr;
+    for (Track* track : tracks) {
+      if (!track->codec || track->next >= track->end) continue;
+      if (!due || av_compare_ts(track->nextPts, track->codec->time_base, due->nextPts, due->codec->time_base) < 0)
+        due = track;
+    }
+    if (!due) break;
+    auto failure = due == &audio ? SendSamples(output.get(), audio, packet.get())
+                                 : SendPicture(output.get(), static_cast<VideoTrack&>(*due), packet.get());
     if (!failure.empty()) return failure;
   }
-  for (Track* track : {static_cast<Track*>(&video), static_cast<Track*>(&audio)})
+  for (Track* track : tracks)
     if (track->codec)
       if (auto failure = Encode(output.get(), *track, nullptr, packet.get()); !failure.empty()) return failure;
 

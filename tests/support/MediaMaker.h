@@ -41,6 +41,15 @@ struct ClipShape {
   std::vector<std::pair<std::string, std::string>> fileMetadata{};  // container tags
   std::string audioLanguage{};  // stream "language" tag when not empty
   std::string videoLanguage{};
+
+  // A variable frame rate: when not empty, the video counts in 1/1000 s and
+  // picture n lasts frameTicks[n % size] ticks; the frame rate fields then
+  // only give the stream's stated average. Pictures start before `seconds`.
+  std::vector<int> frameTicks{};
+  // A second video stream after the first (the stills of a phone's motion
+  // photo): half the width and height, this many pictures per second; 0:
+  // none.
+  double secondVideoRate = 0;
 };
 
 // Writes the clip to `path`, replacing any file there. Returns an empty
