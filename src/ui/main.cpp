@@ -1,13 +1,16 @@
 // reelsmith: the desktop program. `reelsmith FILE...` adds the files to
 // the list at start, as "Add" would, so that a file manager can open files
 // with it.
+#include <QDBusConnection>
 #include <QFileInfo>
 #include <QStringList>
 #include <QUrl>
 
 #include "app/GlobalUnit.h"
+#include "platform/Power.h"
 #include "ui/ExceptionHandler.h"
 #include "ui/QtDispatcher.h"
+#include "ui/SessionBus.h"
 #include "ui/WidgetQuestions.h"
 #include "ui/WinCover.h"
 #include "ui/WinMain.h"
@@ -34,6 +37,9 @@ int main(int argc, char** argv) {
   reelsmith::ui::TQtDispatcher dispatcher;
   reelsmith::ui::TWidgetQuestions questions;
   reelsmith::ui::SetQuestions(&questions);
+  reelsmith::ui::TSessionBus session(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
+  reelsmith::ui::SetDesktopSession(&session);
+  reelsmith::platform::SetPowerOffFunction([&session] { return session.PowerOff(); });
 
   int result = 0;
   {
@@ -48,6 +54,9 @@ int main(int argc, char** argv) {
     mainWindow.AddFiles(FilesFromArguments(QApplication::arguments().mid(1)));
     result = QApplication::exec();
   }
+  // Before `session` goes: both hold it.
+  reelsmith::platform::SetPowerOffFunction(nullptr);
+  reelsmith::ui::SetDesktopSession(nullptr);
   reelsmith::ui::SetQuestions(nullptr);
   return result;
 }
