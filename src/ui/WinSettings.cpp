@@ -185,6 +185,15 @@ TfrmSettings::TfrmSettings(const app::TGlobalObject& global, QWidget* parent)
   layout->addStretch(1);
   layout->addLayout(buttons);
 
+  // Tab goes down each column of a group, then to the next group.
+  QWidget* previous = m_profileBox;
+  for (QWidget* next : std::initializer_list<QWidget*>{
+           cmbVideoSize, cmbVideoBitRate, cmbFrameRate, cmbVideoEncoder, cmbZoom, cmbSamplerate, cmbAudioBitRate,
+           cmbVolume, cmbAudioEncoder, cmbChannel, btnDefault, btnOk, btnCancel}) {
+    setTabOrder(previous, next);
+    previous = next;
+  }
+
   for (TChoiceCombo* typed : {cmbVideoSize, cmbVideoBitRate, cmbSamplerate, cmbAudioBitRate})
     typed->installEventFilter(this);
 
