@@ -19,12 +19,13 @@ constexpr int kTextInsetY = 2;
 
 }  // namespace
 
-TProfileBox::TProfileBox(QWidget* window, QWidget* parent)
+TProfileBox::TProfileBox(QWidget* window, QWidget* parent, TPickStore store)
     : QWidget(parent),
       m_model(new TProfileItemModel(this)),
       m_edit(new QLineEdit(this)),
       m_dropButton(new QToolButton(this)),
-      m_list(new TProfilePickList(*m_model, window)) {
+      m_list(new TProfilePickList(*m_model, window)),
+      m_store(store) {
   m_edit->setObjectName("edt1");
   m_edit->setReadOnly(true);
   m_edit->setAccessibleName("Output Format");
@@ -84,7 +85,9 @@ void TProfileBox::HideList() {
   m_list->hide();
 }
 
-QString TProfileBox::StoredName() const {
+QString TProfileBox::CurrentName() const {
+  const auto& picked = m_model->Core().Picked();
+  if (m_store == TPickStore::Memory && picked) return QString::fromStdString(picked->name);
   return QString::fromStdString(app::ReadSetting(m_settingsIniPath, app::settings::kFormatName));
 }
 
@@ -93,7 +96,7 @@ void TProfileBox::Open(TOpening opening) {
     if (opening != TOpening::DoubleClick) HideList();
     return;
   }
-  const QString name = StoredName();
+  const QString name = CurrentName();
   if (opening != TOpening::Click) {
     m_edit->setText(name);
     m_edit->setCursorPosition(0);
@@ -122,17 +125,30 @@ void TProfileBox::PlaceList(bool resize) {
     const int lines = m_model->rowCount() * TProfilePickList::kLineHeight;
     height = lines > kListHeightLimit ? kListHeightLimit : lines + TProfilePickList::kLineHeight;
   }
-  // A window made small leaves the list the room above the box.
-  height = std::min(height, topLeft.y());
-  m_list->setGeometry(topLeft.x(), topLeft.y() - height, width(), height);
+  // The list opens above the box, unless it does not fit there and the
+  // window has more room below (a box at the top of a dialog). A window
+  // made small leaves the list the room on its side.
+  const int roomAbove = topLeft.y();
+  const int roomBelow = window->height() - (topLeft.y() + this->height());
+  if (height <= roomAbove || roomAbove >= roomBelow) {
+    height = std::min(height, roomAbove);
+    m_list->setGeometry(topLeft.x(), topLeft.y() - height, width(), height);
+  } else {
+    height = std::min(height, roomBelow);
+    m_list->setGeometry(topLeft.x(), topLeft.y() + this->height(), width(), height);
+  }
 }
 
 void TProfileBox::Pick(int line) {
-  const auto picked = m_model->Core().PickProfile(line, m_settingsIniPath);
+  app::TProfileListModel& core = m_model->Core();
+  const auto picked =
+      m_store == TPickStore::Memory ? core.PickProfileInMemory(line) : core.PickProfile(line, m_settingsIniPath);
   if (!picked) return;
-  m_edit->setText(QString::fromStdString(picked->name));
+  const QString name = QString::fromStdString(picked->name);
+  m_edit->setText(name);
   m_edit->setCursorPosition(0);
   HideList();
+  emit ProfilePicked(name, picked->code);
 }
 
 bool TProfileBox::eventFilter(QObject* watched, QEvent* event) {

@@ -33,6 +33,7 @@
 #include "ui/WinAbout.h"
 #include "ui/WinFileInfo.h"
 #include "ui/WinPreference.h"
+#include "ui/WinSettings.h"
 
 namespace reelsmith::ui {
 namespace {
@@ -263,6 +264,7 @@ void TfrmMain::ConnectCommands() {
     connect(remove, &QAction::triggered, this, &TfrmMain::btnRemoveClick);
   for (QAction* clear : {m_menus.fileClear, m_menus.editClear})
     connect(clear, &QAction::triggered, this, &TfrmMain::btnClearClick);
+  connect(m_menus.fileSettings, &QAction::triggered, this, &TfrmMain::btnSettingsClick);
   connect(m_menus.fileExit, &QAction::triggered, this, &QWidget::close);
   connect(m_menus.editInformation, &QAction::triggered, this, &TfrmMain::ShowFileInfo);
   connect(m_menus.helpHelp, &QAction::triggered, this, [this] { OpenPage(m_global->HelpUrl()); });
@@ -274,6 +276,7 @@ void TfrmMain::ConnectCommands() {
   connect(btnAdd, &QToolButton::clicked, this, &TfrmMain::btnAddClick);
   connect(btnRemove, &QToolButton::clicked, this, &TfrmMain::btnRemoveClick);
   connect(btnClear, &QToolButton::clicked, this, &TfrmMain::btnClearClick);
+  connect(btnSettings, &QToolButton::clicked, this, &TfrmMain::btnSettingsClick);
   connect(btnExit, &QToolButton::clicked, this, &QWidget::close);
   connect(btnPreference, &QToolButton::clicked, this, &TfrmMain::ShowPreferences);
   connect(btnWebsite, &QToolButton::clicked, this, [this] { OpenPage(m_global->WebsiteUrl()); });
@@ -377,7 +380,16 @@ void TfrmMain::UpdateCommands() {
   for (QAction* action : {m_menus.fileRemove, m_menus.fileClear, m_menus.fileStart}) action->setEnabled(rows);
 }
 
-void TfrmMain::btnOptionsClick() { m_profileBox->SaveState(); }
+void TfrmMain::btnSettingsClick() {
+  if (m_shutDown) return;
+  if (!m_settings) m_settings = new TfrmSettings(*m_global, this);
+  if (m_settings->exec() == QDialog::Accepted) m_profileBox->Fill(m_global->SettingsIniPath());
+}
+
+void TfrmMain::btnOptionsClick() {
+  m_profileBox->SaveState();
+  btnSettingsClick();
+}
 
 void TfrmMain::btnBrowsClick() {
   const std::optional<QString> folder = AcceptChosenFolder(Questions().ChooseFolder(edDirectory->text()), edDirectory->text());

@@ -34,6 +34,7 @@ class TProfileBox;
 class TfrmAbout;
 class TfrmFileInfo;
 class TfrmPreference;
+class TfrmSettings;
 
 class TfrmMain : public QWidget {
   Q_OBJECT
@@ -76,6 +77,10 @@ class TfrmMain : public QWidget {
   void btnAddClick();
   void btnRemoveClick();
   void btnClearClick();
+  // The profile dialog; after its Ok the profile list and box show the
+  // stored profile. The button beside the profile box first stores the
+  // list's group states, so that the dialog's list opens alike.
+  void btnSettingsClick();
   void btnOptionsClick();
   void btnBrowsClick();
   void btnOpenClick();
@@ -133,6 +138,7 @@ class TfrmMain : public QWidget {
   TFileAdder* m_adder = nullptr;
   QPointer<TfrmAbout> m_about;  // made on first use
   QPointer<TfrmPreference> m_preference;  // made on first use
+  QPointer<TfrmSettings> m_settings;  // made on first use
   QPointer<TfrmFileInfo> m_fileInfo;  // made on first use
 };
 

@@ -37,6 +37,7 @@
 #include "ui/ScriptedQuestions.h"
 #include "ui/WinMain.h"
 #include "ui/WinPreference.h"
+#include "ui/WinSettings.h"
 
 namespace reelsmith::test {
 namespace {
@@ -447,6 +448,50 @@ class MainWindowTest : public QObject {
     QVERIFY(list->isVisible());
     QTest::mousePress(m_window->findChild<QPushButton*>("btnOpen"), Qt::LeftButton);
     QVERIFY(!list->isVisible());
+  }
+
+  // "Settings" on the toolbar, in the File menu and beside the profile box
+  // open the one profile dialog. Only the button beside the box stores the
+  // list's group states first, so that the dialog's list opens alike; after
+  // the dialog's Ok the box shows the profile picked there.
+  void SettingsCommandsOpenTheProfileDialog() {
+    const std::string settings = m_window->GlobalObject()->SettingsIniPath();
+    auto* box = m_window->findChild<ui::TProfileBox*>();
+    box->Model().Core().ToggleGroup(box->Model().Core().FindLine("General Audio formates"));
+    QStringList seen;
+    const auto cancelWhenShown = [&] {
+      QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<ui::TfrmSettings*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        seen << dialog->windowTitle();
+        dialog->reject();
+      });
+    };
+    cancelWhenShown();
+    Button("btnSettings")->click();
+    cancelWhenShown();
+    m_window->findChild<QAction*>("miFileSettings")->trigger();
+    QCOMPARE(seen, (QStringList{"Settings", "Settings"}));
+    QVERIFY2(app::ReadGroupCollapsed(settings, 5), "neither stores the group states");
+
+    const QString ac3 = "AC-3 Audio Codec (*.ac3)";
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<ui::TfrmSettings*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      ui::TProfileBox& own = dialog->ProfileBox();
+      QTest::mouseClick(own.DropButton(), Qt::LeftButton);
+      const QModelIndex line = own.Model().index(own.Model().Core().FindLine(ac3.toStdString()));
+      if (line.isValid()) {
+        own.List()->scrollTo(line);
+        QTest::mouseClick(own.List()->viewport(), Qt::LeftButton, {}, own.List()->visualRect(line).center());
+      }
+      dialog->findChild<QPushButton*>("btnOk")->click();
+    });
+    m_window->findChild<QPushButton*>("btnOptions")->click();
+    QCOMPARE(box->Edit()->text(), ac3);
+    QCOMPARE(app::ReadSetting(settings, app::settings::kFormatCode), 506);
+    QVERIFY(!app::ReadGroupCollapsed(settings, 5));
+    QCOMPARE(m_window->findChildren<ui::TfrmSettings*>().size(), 1);
   }
 
   // Open, Website, Help and the share buttons hand their targets to the
