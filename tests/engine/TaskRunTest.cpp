@@ -1,9 +1,11 @@
 // Whole runs of a task on tiny generated clips: what the outputs hold (read
 // back with the probe), how the loop ends, and what progress reports.
 #include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 
 #include <cstdint>
@@ -258,6 +260,28 @@ TEST_F(TaskRunTest, AnOutputThatCannotBeFinalisedIsDeleted) {
   }
   EXPECT_TRUE(engine.ErrorOccurred());
   EXPECT_EQ(engine.ErrorMessage(), "av_interleaved_write_frame(): File too large");
+  EXPECT_FALSE(std::filesystem::exists(output)) << "the half file was left";
+  EXPECT_TRUE(Logged(component::llWarning, output + ": could not be finalised after the failure; deleted"));
+}
+
+// The same on a real full disk: a tmpfs of 300 KB, which only root can
+// mount (and only where the container allows it).
+TEST_F(TaskRunTest, AFullDiskFailsTheTaskWithTheSystemsWordsAndDeletesTheHalfFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  const std::string disk = dir.File("disk");
+  ASSERT_TRUE(std::filesystem::create_directory(disk));
+  if (mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=300k") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  struct Unmount {
+    std::string path;
+    ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+  } unmount{disk};
+
+  const std::string input = Clip("in.mp4", {.seconds = 4.0});
+  const std::string output = disk + "/out.mp4";
+  ASSERT_NO_FATAL_FAILURE(Convert({}, input, {{"b", "2000000"}, {"an", "1"}}, output));
+  EXPECT_TRUE(engine.ErrorOccurred());
+  EXPECT_EQ(engine.ErrorMessage(), "av_interleaved_write_frame(): No space left on device");
   EXPECT_FALSE(std::filesystem::exists(output)) << "the half file was left";
   EXPECT_TRUE(Logged(component::llWarning, output + ": could not be finalised after the failure; deleted"));
 }
