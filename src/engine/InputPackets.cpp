@@ -99,11 +99,18 @@ int TCustomFFmpeg::DecodeAndOutput(TInputStream& ist, int index, const AVPacket*
       if (frame->sample_rate > 0) ist.nextPts += 1000000LL * frame->nb_samples / frame->sample_rate;
     } else {
       ist.quality = frame->quality;
+      // The pictures a decoder still holds at the end come without a packet
+      // time: they advance the clock by one frame of the stream's average
+      // rate. The decoder's own rate may be the tick rate of the stream's
+      // timing header instead (90000 for many), which would put the last
+      // pictures a few microseconds apart and drop them.
+      const AVRational average = ist.stream->avg_frame_rate;
+      const AVRational frameRate = average.num > 0 && average.den > 0 ? average : decoder->framerate;
       if (frame->pkt_duration > 0) {
         ist.nextPts += ff::avutil.av_rescale_q(frame->pkt_duration, ist.stream->time_base, AV_TIME_BASE_Q);
-      } else if (decoder->framerate.num > 0) {
+      } else if (frameRate.num > 0) {
         // One frame, plus half a frame per repeated field.
-        const AVRational halfFrame{decoder->framerate.den, decoder->framerate.num * 2};
+        const AVRational halfFrame{frameRate.den, frameRate.num * 2};
         ist.nextPts += ff::avutil.av_rescale_q(2 + frame->repeat_pict, halfFrame, AV_TIME_BASE_Q);
       }
     }

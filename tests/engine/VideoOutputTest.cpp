@@ -369,6 +369,16 @@ TEST_F(VideoOutputTest, VariableRateSourceKeepsItsLengthAndEveryPicture) {
   EXPECT_LE(indices.size() * frameSeconds, source.GetFileStreamInfo().Duration / 1e6 + frameSeconds);
 }
 
+// The pictures an H.264 decoder still holds at the end (B-frames) come
+// without a packet time, in a stream whose timing header counts in
+// milliseconds: they keep a frame's distance and are all written.
+TEST_F(VideoOutputTest, ThePicturesADecoderHoldsAtTheEndAreKept) {
+  const std::string input =
+      Clip("bframes.mp4", {.videoCodec = "libx264", .width = 96, .height = 64, .audioCodec = "", .frameTicks = {40}});
+  EXPECT_EQ(Indices(Convert(input, kLossless, "bframes.avi")), Counting(kFrames));
+  EXPECT_EQ(engine.DroppedFrames(), 0);
+}
+
 TEST_F(VideoOutputTest, SizeChangeMidStreamRebuildsTheScaler) {
   // Two raw MPEG-2 streams back to back: the second sequence header brings
   // the new size.
