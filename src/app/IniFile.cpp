@@ -10,10 +10,34 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
 #include <system_error>
 
 namespace reelsmith::app {
 namespace {
+
+// A section line whose "]" is missing would make the reader take the
+// lines up to the next "]" as the section's name, newlines included; every
+// save then writes those lines once more, and a file that is saved after
+// every change doubles in size each time. Such a line is kept as a comment.
+std::string WithSectionLinesClosed(std::string text) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::size_t first = start;
+    while (first < end && (text[first] == ' ' || text[first] == '\t')) ++first;
+    if (first < end && text[first] == '[' && text.find(']', first) >= end) {
+      text.insert(first, ";");
+      ++end;
+    }
+    start = end + 1;
+  }
+  return text;
+}
 
 // Loads the file when it exists; a missing file reads as empty. False when
 // the file exists but cannot be read, so that a write never replaces a file
@@ -23,7 +47,12 @@ bool LoadIni(const std::string& path, CSimpleIniA& ini) {
   ini.SetMultiKey(false);
   std::error_code error;
   if (!std::filesystem::exists(path, error)) return !error;
-  return ini.LoadFile(path.c_str()) >= 0;
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (file.bad()) return false;
+  text = WithSectionLinesClosed(std::move(text));
+  return ini.LoadData(text.data(), text.size()) >= 0;
 }
 
 // Writes into a sibling temporary file and renames it over the original, so

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "app/IniFile.h"
 #include "app/Settings.h"
@@ -102,6 +104,22 @@ TEST_F(SettingsTest, WritesKeepOtherSectionsAndKeys) {
   EXPECT_EQ(ReadSetting(m_ini, settings::kFormatName), "iPhone");
   EXPECT_EQ(IniReadString(m_ini, "formatInfo101", "paraZoom", ""), "pan");
   EXPECT_FALSE(std::filesystem::exists(m_ini + ".tmp"));
+}
+
+// A section line without its "]" (a hand edit gone wrong) once made every
+// save write the lines up to the next "]" again, doubling the file each
+// time. It is kept as a comment; the sections around it read as before.
+TEST_F(SettingsTest, ASectionLineWithoutItsBracketNeitherGrowsTheFileNorHidesKeys) {
+  WriteFile("[settings]\nFormatCode=7\n[formatInfo7\n;note]\nVolume=100%\n[lstformat]\ngroup1=0\n");
+  ASSERT_TRUE(WriteSetting(m_ini, settings::kPriority, 2));
+  const auto size = std::filesystem::file_size(m_ini);
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(WriteSetting(m_ini, settings::kPriority, i));
+  EXPECT_EQ(std::filesystem::file_size(m_ini), size);
+  EXPECT_EQ(ReadSetting(m_ini, settings::kFormatCode), 7);
+  EXPECT_EQ(IniReadString(m_ini, "lstformat", "group1", "x"), "0");
+  std::ifstream file(m_ini);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find(";[formatInfo7"), std::string::npos) << text;
 }
 
 TEST_F(SettingsTest, FolderKeysDefaultToTheOutputFolder) {

@@ -1,7 +1,9 @@
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "app/ConversionStart.h"
 #include "app/GlobalUnit.h"
@@ -57,6 +59,12 @@ std::string Feed(std::string_view input) {
     return std::string("an exception that is not an FFmpegException: ") + error.what();
   }
   converter.ClearTasks();
+  // The job builder adds a profile's factory choices at most: a settings
+  // file that grows beyond that is being written over and over.
+  std::error_code error;
+  const auto written = std::filesystem::file_size(global.SettingsIniPath(), error);
+  if (!error && written > settingsText.size() + 64 * 1024)
+    return "the settings file grew to " + std::to_string(written) + " bytes";
   return {};
 }
 
