@@ -2,11 +2,13 @@
 // codecs, metadata and chapters, bitstream filters and headers. The
 // mapping of output streams to input streams is StreamMapping.cpp's.
 #include <algorithm>
+#include <array>
 #include <cinttypes>
 #include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
+#include <string_view>
 
 #include "component/FFmpegLoader.h"
 #include "component/MediaText.h"
@@ -19,6 +21,18 @@ namespace reelsmith::engine {
 
 using component::CodecLock;
 using component::llInfo;
+
+namespace {
+
+// The Ogg muxers write each stream's comment header from the stream's own
+// tags, where the old libraries took the file's: a file's tags reach an
+// Ogg file only through its streams.
+bool WritesTagsPerStream(const AVOutputFormat* muxer) {
+  static constexpr std::array<std::string_view, 5> kOggMuxers{"ogg", "oga", "ogv", "opus", "spx"};
+  return std::ranges::find(kOggMuxers, std::string_view(muxer->name)) != kOggMuxers.end();
+}
+
+}  // namespace
 
 void TCustomFFmpeg::CreateDecoderContext(TInputStream& ist, int index) {
   if (ist.decoder) return;
@@ -75,10 +89,15 @@ void TCustomFFmpeg::SetupStreamCopy(TOutputStream& ost, TInputStream& ist) {
 
   switch (parameters->codec_type) {
     case AVMEDIA_TYPE_VIDEO:
-      if (m_onCustomHook) throw FFmpegException("-vcodec copy and CustomHook are incompatible (frames are not decoded)");
-      if (m_useFrameHooks) throw FFmpegException("-vcodec copy and -vhook are incompatible (frames are not decoded)");
-      if (PreviewFlags() != 0)
-        throw FFmpegException("-vcodec copy and PostHooks are incompatible (frames are not decoded)");
+      // A cover picture gives the hooks and the preview no frames whether it
+      // is copied or not; only a moving picture would lose them.
+      if (!IsCoverPicture(ist.stream)) {
+        if (m_onCustomHook)
+          throw FFmpegException("-vcodec copy and CustomHook are incompatible (frames are not decoded)");
+        if (m_useFrameHooks) throw FFmpegException("-vcodec copy and -vhook are incompatible (frames are not decoded)");
+        if (PreviewFlags() != 0)
+          throw FFmpegException("-vcodec copy and PostHooks are incompatible (frames are not decoded)");
+      }
       ost.stream->sample_aspect_ratio = ist.stream->sample_aspect_ratio;
       ost.stream->avg_frame_rate = ist.stream->avg_frame_rate;
       break;
@@ -341,6 +360,12 @@ void TCustomFFmpeg::transcode_setup() {
   for (std::size_t i = 0; i < m_outputStreams.size(); ++i)
     if (!m_join || static_cast<int>(i) < m_segmentStreamCount) SetupBitstreamFilters(*m_outputStreams[i]);
 
+  for (int i = 0; i < RealOutputCount(); ++i) {
+    AVFormatContext* output = m_outputFiles[i]->context.get();
+    if (WritesTagsPerStream(output->oformat))
+      for (unsigned k = 0; k < output->nb_streams; ++k)
+        ff::avutil.av_dict_copy(&output->streams[k]->metadata, output->metadata, AV_DICT_DONT_OVERWRITE);
+  }
   for (int i = 0; i < RealOutputCount(); ++i) {
     TIoWatch::TCall writing(m_io, TIoWatch::TCallKind::Write);
     if (ff::avformat.avformat_write_header(m_outputFiles[i]->context.get(), nullptr) < 0)
