@@ -2,13 +2,11 @@
 // codecs, metadata and chapters, bitstream filters and headers. The
 // mapping of output streams to input streams is StreamMapping.cpp's.
 #include <algorithm>
-#include <array>
 #include <cinttypes>
 #include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
-#include <string_view>
 
 #include "component/FFmpegLoader.h"
 #include "component/MediaText.h"
@@ -21,18 +19,6 @@ namespace reelsmith::engine {
 
 using component::CodecLock;
 using component::llInfo;
-
-namespace {
-
-// The Ogg muxers write each stream's comment header from the stream's own
-// tags, where the old libraries took the file's: a file's tags reach an
-// Ogg file only through its streams.
-bool WritesTagsPerStream(const AVOutputFormat* muxer) {
-  static constexpr std::array<std::string_view, 5> kOggMuxers{"ogg", "oga", "ogv", "opus", "spx"};
-  return std::ranges::find(kOggMuxers, std::string_view(muxer->name)) != kOggMuxers.end();
-}
-
-}  // namespace
 
 void TCustomFFmpeg::CreateDecoderContext(TInputStream& ist, int index) {
   if (ist.decoder) return;
@@ -360,12 +346,6 @@ void TCustomFFmpeg::transcode_setup() {
   for (std::size_t i = 0; i < m_outputStreams.size(); ++i)
     if (!m_join || static_cast<int>(i) < m_segmentStreamCount) SetupBitstreamFilters(*m_outputStreams[i]);
 
-  for (int i = 0; i < RealOutputCount(); ++i) {
-    AVFormatContext* output = m_outputFiles[i]->context.get();
-    if (WritesTagsPerStream(output->oformat))
-      for (unsigned k = 0; k < output->nb_streams; ++k)
-        ff::avutil.av_dict_copy(&output->streams[k]->metadata, output->metadata, AV_DICT_DONT_OVERWRITE);
-  }
   for (int i = 0; i < RealOutputCount(); ++i) {
     TIoWatch::TCall writing(m_io, TIoWatch::TCallKind::Write);
     if (ff::avformat.avformat_write_header(m_outputFiles[i]->context.get(), nullptr) < 0)

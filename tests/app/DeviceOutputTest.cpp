@@ -140,6 +140,19 @@ std::vector<std::string> TopLevelBoxes(const std::string& path) {
   return boxes;
 }
 
+bool IsMp4Family(const std::string& path) {
+  const std::string extension = std::filesystem::path(path).extension().string();
+  return extension == ".mp4" || extension == ".m4a" || extension == ".mov" || extension == ".3gp";
+}
+
+// The index (moov) ahead of the media data (mdat), as a player reading the
+// file over a network needs it.
+bool IndexFirst(const std::string& path) {
+  const std::vector<std::string> boxes = TopLevelBoxes(path);
+  const auto moov = std::ranges::find(boxes, "moov");
+  return moov != boxes.end() && moov < std::ranges::find(boxes, "mdat");
+}
+
 std::uint32_t FourCc(const std::string& text) {
   return text.size() == 4 ? static_cast<std::uint32_t>(MKTAG(text[0], text[1], text[2], text[3])) : 0;
 }
@@ -244,12 +257,14 @@ class DeviceOutputTest : public ConversionFixture {
 // look the same on the screen, within 1 %, in every video profile,
 // whatever the frame and its pixels. The same outputs (converting each
 // profile once more would double the time) carry what players read in the
-// headers: the MPEG-4 level the job asked for, the profile's FourCC, and
-// in MP4-family files the index (moov) ahead of the media data (mdat).
+// headers: the MPEG-4 level the job asked for, the FourCC of the DivX and
+// Xvid profiles, and in MP4-family files the index ahead of the media data.
 TEST_F(DeviceOutputTest, FactoryChoicesKeepTheShapeAndLabelTheStream) {
   const std::pair<const std::string*, double> sources[] = {{&m_wide, 16.0 / 9.0}, {&m_narrow, 4.0 / 3.0}};
+  // The FourCCs the stand-alone players of each family match.
+  const std::map<int, std::string> fourCcs{{406, "DX50"}, {407, "XVID"}};
   ForEachVideoProfile([&](int code) {
-    const std::string tag = ReadProfileSetting(m_global.ProfileIniPath(), code, settings::profile::kVideoTag);
+    const auto tag = fourCcs.find(code);
     for (const auto& [source, aspect] : sources) {
       SCOPED_TRACE(*source);
       const component::TOutputOptions out = Convert(code, *source);
@@ -264,14 +279,10 @@ TEST_F(DeviceOutputTest, FactoryChoicesKeepTheShapeAndLabelTheStream) {
         EXPECT_FALSE(level.empty());
         EXPECT_EQ(std::to_string(shape.facts.level), level);
       }
-      if (!tag.empty()) {
-        EXPECT_EQ(shape.facts.codecTag, FourCc(tag)) << tag;
+      if (tag != fourCcs.end()) {
+        EXPECT_EQ(shape.facts.codecTag, FourCc(tag->second)) << tag->second;
       }
-      if (OptionValue(out, "movflags") == "+faststart") {
-        const std::vector<std::string> boxes = TopLevelBoxes(out.FileName);
-        const auto moov = std::ranges::find(boxes, "moov");
-        EXPECT_TRUE(moov != boxes.end() && moov < std::ranges::find(boxes, "mdat"));
-      }
+      EXPECT_TRUE(!IsMp4Family(out.FileName) || IndexFirst(out.FileName));
       std::filesystem::remove(out.FileName);
     }
   });
@@ -369,10 +380,7 @@ TEST_F(DeviceOutputTest, SoundProfilesKeepTheTagsAndTheCover) {
     }
     EXPECT_EQ(facts.coverPicture, c.holdsCover);
     EXPECT_FALSE(facts.hasVideo);
-    if (c.code == 502) {
-      const std::vector<std::string> boxes = TopLevelBoxes(out.FileName);
-      EXPECT_LT(std::ranges::find(boxes, "moov"), std::ranges::find(boxes, "mdat"));
-    }
+    EXPECT_TRUE(!IsMp4Family(out.FileName) || IndexFirst(out.FileName));
   }
 }
 

@@ -1,9 +1,7 @@
-// A file's cover picture and tags through the engine's own mechanisms: a
-// copied video stream carries an attached still into a file that holds
-// one, whether the mapping finds it or maps name it, with the preview on;
-// a moving picture still cannot be copied past the preview. Ogg outputs
-// take the file's tags into their streams' comment headers, where the
-// current libraries write them from.
+// A file's cover picture (and its tags) through the engine's own
+// mechanisms: a copied video stream carries an attached still into a file
+// that holds one, whether the mapping finds it or maps name it, with the
+// preview on; a moving picture still cannot be copied past the preview.
 #include <string>
 #include <utility>
 #include <vector>
@@ -93,24 +91,6 @@ TEST_F(CoverAndTagsTest, MovingPictureIsNotCopiedPastThePreview) {
   ASSERT_NO_FATAL_FAILURE(Convert(clip, {{"vcodec", "copy"}}, dir.File("copy.mp4")));
   EXPECT_TRUE(engine.ErrorOccurred());
   EXPECT_EQ(engine.ErrorMessage(), "-vcodec copy and PostHooks are incompatible (frames are not decoded)");
-}
-
-TEST_F(CoverAndTagsTest, OggStreamsCarryTheFileTags) {
-  const std::string output = dir.File("song.ogg");
-  ASSERT_NO_FATAL_FAILURE(
-      Convert(m_song, {{"acodec", "libvorbis"}, {"map_meta_data", "0:0"}, {"metadata", "album=Fixtures"}}, output));
-  ASSERT_FALSE(engine.ErrorOccurred()) << engine.ErrorMessage();
-
-  AVFormatContext* opened = nullptr;
-  ASSERT_GE(ff::avformat.avformat_open_input(&opened, output.c_str(), nullptr, nullptr), 0);
-  component::InputFormatPtr input(opened);
-  ASSERT_EQ(opened->nb_streams, 1u);
-  const AVDictionary* comments = opened->streams[0]->metadata;
-  for (const auto& [key, value] : {std::pair{"title", "Night Drive"}, {"artist", "The Testers"}, {"album", "Fixtures"}}) {
-    const AVDictionaryEntry* entry = ff::avutil.av_dict_get(comments, key, nullptr, 0);
-    ASSERT_NE(entry, nullptr) << key;
-    EXPECT_STREQ(entry->value, value);
-  }
 }
 
 }  // namespace
