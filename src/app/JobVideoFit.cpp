@@ -67,7 +67,7 @@ std::string ReducedRatioText(std::int64_t num, std::int64_t den) {
 // so those ratios stay exactly as computed from the sizes.
 TFrameSize SourceInFrameGrid(TFrameSize size, TFrameSize source, double sourceAspect,
                              const std::optional<TRatio>& frameShape) {
-  if (!frameShape && sourceAspect <= 0) return source;
+  if ((!frameShape && sourceAspect <= 0) || source.Height <= 0) return source;
   const TReal aspect = sourceAspect > 0 ? sourceAspect : static_cast<TReal>(source.Width) / source.Height;
   const TReal pixelShape =
       frameShape ? static_cast<TReal>(frameShape->Num * size.Height) / (frameShape->Den * size.Width) : 1;
@@ -105,7 +105,9 @@ int HorizontalPad(TFrameSize size, TFrameSize source) {
 // need even sizes and offsets), and the bars share the rest, both even, the
 // first taking half of it or two pixels less.
 std::pair<int, int> Bars(int frame, TReal proportional) {
-  const int inner = std::clamp(2 * static_cast<int>(std::llround(proportional / 2)), 2, frame);
+  // Also a length that is no number (a source without a size) stays within the frame.
+  const TReal bounded = proportional >= 2 ? std::min<TReal>(proportional, frame) : 2;
+  const int inner = std::clamp(2 * static_cast<int>(std::llround(bounded / 2)), 2, std::max(2, frame));
   const int first = 2 * ((frame - inner) / 4);
   return {first, frame - inner - first};
 }
