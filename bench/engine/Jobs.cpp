@@ -134,6 +134,20 @@ TJob Dvd() {
   };
 }
 
+// A job again with the index (moov) written ahead of the media data, as
+// the application asks of every MP4-family output: the muxer moves it in a
+// second pass over the finished file, and the difference between the two
+// rows is what that costs. The muxer is named first, as its own option
+// needs.
+TJob WithFastStart(TJob job) {
+  job.key += "-faststart";
+  job.title += ", fast start";
+  job.engineOptions = Joined(job.engineOptions, {{"f", "mp4"}, {"movflags", "+faststart"}});
+  job.reference.muxer = "mp4";
+  job.reference.muxerOptions = Joined(job.reference.muxerOptions, {{"movflags", "+faststart"}});
+  return job;
+}
+
 TJob Mp3() {
   return TJob{
       .key = "mp3",
@@ -161,7 +175,8 @@ TJob AacAudio() {
 
 const std::vector<TJob>& Jobs() {
   static const std::vector<TJob> jobs = {Letterbox(false), Letterbox(true), H264Vga(false), H264Vga(true),
-                                         H264Hd(),         Dvd(),           Mp3(),          AacAudio()};
+                                         H264Hd(),         Dvd(),           Mp3(),          AacAudio(),
+                                         WithFastStart(H264Hd())};
   return jobs;
 }
 

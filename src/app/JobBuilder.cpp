@@ -1,10 +1,12 @@
 // The job builder's main line: target, video encoder and preset, video bit
 // rate, frame rate and container; the size, zoom and audio steps are in
-// JobVideoFit.cpp and JobAudio.cpp.
+// JobVideoFit.cpp and JobAudio.cpp, the MPEG-4 Part 2 rules in
+// JobMpeg4.cpp, the muxer's and the tags' in JobContainer.cpp.
 #include "JobBuilder.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <string_view>
 
@@ -26,16 +28,29 @@ struct TTarget {
   std::string_view format;
   int type;
   int norm;
-  std::string_view wideSize;  // the user size that makes the aspect 16:9; empty: always 4:3
 };
 
 constexpr std::array<TTarget, 6> kTargets{{
-    {"ntsc-dvd", kTargetDvd, kNormNtsc, "720x480"},
-    {"pal-dvd", kTargetDvd, kNormPal, "720x576"},
-    {"ntsc-vcd", kTargetVcd, kNormNtsc, ""},
-    {"pal-vcd", kTargetVcd, kNormPal, ""},
-    {"ntsc-svcd", kTargetSvcd, kNormNtsc, ""},
-    {"pal-svcd", kTargetSvcd, kNormPal, ""},
+    {"ntsc-dvd", kTargetDvd, kNormNtsc},
+    {"pal-dvd", kTargetDvd, kNormPal},
+    {"ntsc-vcd", kTargetVcd, kNormNtsc},
+    {"pal-vcd", kTargetVcd, kNormPal},
+    {"ntsc-svcd", kTargetSvcd, kNormNtsc},
+    {"pal-svcd", kTargetSvcd, kNormPal},
+}};
+
+// A DVD's norm and what goes with it: the frame's line counts, the frame
+// rate the disc takes without pulldown flags, and the size that is shown
+// 16:9 (every other size is 4:3).
+struct TDvdNorm {
+  int norm;
+  int fullHeight, halfHeight;
+  TReal frameRate;
+  std::string_view wideSize;
+};
+constexpr std::array<TDvdNorm, 2> kDvdNorms{{
+    {kNormNtsc, 480, 240, TReal(30000) / 1001, "720x480"},
+    {kNormPal, 576, 288, 25, "720x576"},
 }};
 
 // Encoders whose stored name is the engine's codec name.
@@ -59,12 +74,44 @@ bool Contains(const std::array<std::string_view, N>& names, std::string_view nam
   return std::ranges::find(names, name) != names.end();
 }
 
-void ApplyTarget(const std::string& format, const TUserValues& user, component::TOutputOptions& Out) {
+// DVD's aspect is settled with its norm (ApplyDvdRules); (S)VCD is 4:3.
+void ApplyTarget(const std::string& format, component::TOutputOptions& Out) {
   const auto target = std::ranges::find(kTargets, std::string_view(format), &TTarget::format);
   if (target == kTargets.end()) return;
   Out.TargetType = target->type;
   Out.TargetNorm = target->norm;
-  Out.Aspect = !target->wideSize.empty() && user.VideoSize == target->wideSize ? "16:9" : "4:3";
+  if (target->type != kTargetDvd) Out.Aspect = "4:3";
+}
+
+// A DVD title holds one norm: the frame's line count decides it (the
+// profile's norm when the count is neither norm's), and a frame rate of
+// the other norm gives way to the norm's own, which the target sets. The
+// display shape is 4:3 or 16:9, the only two the disc format knows.
+void ApplyDvdRules(const TUserValues& user, component::TOutputOptions& Out) {
+  const std::size_t x = user.VideoSize.find('x');
+  const std::optional<int> lines =
+      x == std::string::npos ? std::nullopt : ParseWholeNumber(user.VideoSize.substr(x + 1));
+  const auto byLines = std::ranges::find_if(kDvdNorms, [&](const TDvdNorm& n) {
+    return lines && (*lines == n.fullHeight || *lines == n.halfHeight);
+  });
+  const auto byProfile = std::ranges::find(kDvdNorms, Out.TargetNorm, &TDvdNorm::norm);
+  const auto norm = byLines != kDvdNorms.end() ? byLines : byProfile;
+  if (norm == kDvdNorms.end()) {
+    Out.Aspect = "4:3";
+    return;
+  }
+  Out.TargetNorm = norm->norm;
+  Out.Aspect = user.VideoSize == norm->wideSize ? "16:9" : "4:3";
+  const std::optional<TReal> rate = ParseNumber(Out.FrameRate);
+  if (rate && std::abs(*rate - norm->frameRate) > TReal(0.01)) Out.FrameRate.clear();
+}
+
+// DV flags its pictures 4:3 or 16:9: the shape nearer the source's.
+std::string DvAspect(const TSourceFacts& source) {
+  double aspect = source.DisplayAspect;
+  if (aspect <= 0 && source.Height > 0) aspect = static_cast<double>(source.Width) / source.Height;
+  const double between = (4.0 / 3.0 + 16.0 / 9.0) / 2;
+  return aspect > between ? "16:9" : "4:3";
 }
 
 std::string X264PresetFor(const std::string& format) {
@@ -83,11 +130,8 @@ void ApplyH264Extras(const TUserValues& user, component::TOutputOptions& Out) {
     const std::optional<int> value = ParseWholeNumber(text);
     return value && *value >= least ? value : std::nullopt;
   };
-  const auto addLine = [&Out](const std::string& line) {
-    Out.ExtOptions = Out.ExtOptions.empty() ? line : Out.ExtOptions + "\n" + line;
-  };
-  if (const auto level = whole(user.H264Level, 1)) addLine("level=" + std::to_string(*level));
-  if (const auto coder = whole(user.H264Coder, 0)) addLine("coder=" + std::to_string(*coder));
+  if (const auto level = whole(user.H264Level, 1)) AddOptionLine("level=" + std::to_string(*level), Out);
+  if (const auto coder = whole(user.H264Coder, 0)) AddOptionLine("coder=" + std::to_string(*coder), Out);
   if (const auto peak = whole(user.H264MaxBitrate, 1)) Out.MaxRate = *peak;
   if (const auto buffer = whole(user.H264BufferSize, 1)) Out.BufSize = *buffer;
 }
@@ -137,10 +181,11 @@ void BuildWithoutVideo(const TJobParameters& parameters, const TSourceFacts& sou
   Out.AudioCodec = AudioCodecForEncoder(parameters.User.AudioEncoder);
   if (Contains(kAudioContainers, format)) Out.FileFormat = format;
   ApplyAudioRules(parameters, source, Out);
+  Out.DisableSubtitle = true;
+  if (TakeCoverPicture(format, source, Out)) return;
   // The input's video is not even decoded.
   In.ExtOptions = "vn=1";
   Out.DisableVideo = true;
-  Out.DisableSubtitle = true;
 }
 
 void BuildWithVideo(const TJobParameters& parameters, const TSourceFacts& source, const edit::TlvFilesRecord& rec,
@@ -152,15 +197,20 @@ void BuildWithVideo(const TJobParameters& parameters, const TSourceFacts& source
   } else {
     ApplyVideoBitRate(parameters, source, Out);
     ApplyFrameRate(user.FrameRate, Out);
+    if (Out.TargetType == kTargetDvd) ApplyDvdRules(user, Out);
     if (Contains(kVideoContainers, format)) Out.FileFormat = parameters.Profile.Format;
-    // The DV muxer builds each frame from one picture and its share of the
-    // sound, and fails when a picture comes before the sound for the last
-    // one: the sound must start with the picture and have no gaps, which
-    // the first sync method gives by filling both with silence.
-    if (format == "dv") Out.AudioSync = 1;
+    if (format == "dv") {
+      // The DV muxer builds each frame from one picture and its share of
+      // the sound, and fails when a picture comes before the sound for the
+      // last one: the sound must start with the picture and have no gaps,
+      // which the first sync method gives by filling both with silence.
+      Out.AudioSync = 1;
+      Out.Aspect = DvAspect(source);
+    }
     const TFrameSize size = ChooseOutputSize(user.VideoSize, Out.VideoCodec, source, prompt);
     const std::string filter = FitPicture(size, source, rec, Out);
     if (!filter.empty()) Out.VideoFilters = Out.VideoFilters.empty() ? filter : Out.VideoFilters + "," + filter;
+    ApplyMpeg4Rules(parameters.Profile, source, size, Out);
   }
   const std::string audioCodec = AudioCodecForEncoder(user.AudioEncoder);
   Out.AudioCodec = audioCodec;
@@ -200,11 +250,12 @@ void BuildOutputOptions(const TJobParameters& parameters, const TSourceFacts& so
                         const edit::TlvFilesRecord& rec, component::TOutputOptions& Out,
                         component::TInputOptions& In, TUserPrompt& prompt) {
   const std::string format = AsciiLower(parameters.Profile.Format);
-  ApplyTarget(format, parameters.User, Out);
+  ApplyTarget(format, Out);
   if (IsProfileWithoutVideo(parameters.User))
     BuildWithoutVideo(parameters, source, format, Out, In);
   else
     BuildWithVideo(parameters, source, rec, format, Out, prompt);
+  ApplyContainerRules(format, Out);
 }
 
 }  // namespace reelsmith::app

@@ -3,8 +3,10 @@
 // output records. It decides the container or target, the encoders and
 // presets, bit rates, sample rate, channels, volume and frame rate, the
 // output frame size and how the picture is fitted into it (zoom modes
-// "full", "lbox", "pan" and "center"), and the "as source" rule that keeps
-// a source value only when the profile's choice list admits it.
+// "full", "lbox", "pan" and "center"), the stream labels devices read
+// (MPEG-4 level and FourCC, disc and DV aspect), the muxer's options, the
+// source's tags and a sound file's cover picture, and the "as source" rule
+// that keeps a source value only when the profile's choice list admits it.
 #pragma once
 
 #include <string>

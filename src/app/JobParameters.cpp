@@ -21,6 +21,9 @@ TJobParameters ReadJobParameters(const std::string& settingsIniPath, const std::
   p.FallbackVideoBitRate = fromProfile(profile::kFallbackVideoBitRate);
   p.FallbackAudioBitRate = fromProfile(profile::kFallbackAudioBitRate);
   p.FallbackSampleRate = fromProfile(profile::kFallbackSampleRate);
+  p.VideoTag = fromProfile(profile::kVideoTag);
+  p.Mpeg4MaxBitrate = fromProfile(profile::kMpeg4MaxBitrate);
+  p.Mpeg4BufferSize = fromProfile(profile::kMpeg4BufferSize);
 
   TUserValues& u = parameters.User;
   u.VideoSize = fromUser(params::kVideoSize);
@@ -54,12 +57,18 @@ TSourceFacts ReadSourceFacts(probe::TAVProbe& probe) {
     facts.Width = video.Width;
     facts.Height = video.Height;
     facts.VideoBitRate = video.BitRate;
+    facts.DisplayAspect = video.AspectRatio > 0 ? video.AspectRatio : 0.0;
+    if (video.FrameRateNum > 0 && video.FrameRateDen > 0)
+      facts.FrameRate = static_cast<double>(video.FrameRateNum) / video.FrameRateDen;
   }
   if (probe.AudioStreamCount() > 0) {
     const probe::TAudioStreamInfo audio = probe.GetAudioStreamInfo(-1);
     facts.SampleRate = audio.SampleRate;
     facts.AudioBitRate = audio.BitRate;
+    facts.AudioStream = probe.FirstAudioStreamIndex();
   }
+  for (int i = 0; i < probe.StreamCount() && facts.CoverPicture < 0; ++i)
+    if (probe.IsCoverPicture(i)) facts.CoverPicture = i;
   return facts;
 }
 

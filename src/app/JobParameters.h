@@ -25,6 +25,9 @@ struct TProfileValues {
   std::string FallbackVideoBitRate = settings::profile::kFallbackVideoBitRate.fallback;
   std::string FallbackAudioBitRate = settings::profile::kFallbackAudioBitRate.fallback;
   std::string FallbackSampleRate = settings::profile::kFallbackSampleRate.fallback;
+  std::string VideoTag = settings::profile::kVideoTag.fallback;
+  std::string Mpeg4MaxBitrate = settings::profile::kMpeg4MaxBitrate.fallback;
+  std::string Mpeg4BufferSize = settings::profile::kMpeg4BufferSize.fallback;
 };
 
 // [formatInfo<code>] of the settings file, as stored (defaults applied).
@@ -59,12 +62,16 @@ bool IsProfileWithoutVideo(const TUserValues& user);
 
 // The facts of the source that the rules use; -1 when unknown.
 struct TSourceFacts {
-  int VideoStreamCount = 0;
-  int Width = -1;         // first video stream
+  int VideoStreamCount = 0;  // cover pictures included
+  int Width = -1;            // first video stream
   int Height = -1;
-  int VideoBitRate = -1;  // bit/s
-  int SampleRate = -1;    // Hz, first audio stream
-  int AudioBitRate = -1;  // bit/s
+  int VideoBitRate = -1;       // bit/s
+  double DisplayAspect = 0.0;  // width / height as shown; 0 when the pixels' shape is not stated (square)
+  double FrameRate = 0.0;      // pictures per second; 0 when unknown
+  int SampleRate = -1;         // Hz, first audio stream
+  int AudioBitRate = -1;       // bit/s
+  int AudioStream = -1;        // stream number of the first audio stream
+  int CoverPicture = -1;       // stream number of the first still attached to the file (cover art)
 };
 
 // Read from a probe that has the source open.

@@ -1,8 +1,21 @@
 // The output frame size and the four zoom modes. Ratios are compared as
 // computed in extended precision, the arithmetic these rules were tuned
 // with; pads and crops stay even.
+//
+// A frame has square pixels unless a disc target or DV fixed its display
+// shape (4:3 or 16:9, in `Out.Aspect` before the zoom step); its pixels
+// then have the shape that stretches W x H to that display shape. The
+// letterbox measures the source by its display shape (its own pixels may
+// be non-square too) in the frame's pixels, so the picture keeps its shape
+// on the screen.
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+#include <optional>
 #include <string_view>
+#include <tuple>
+#include <utility>
 
 #include "app/JobBuilder.h"
 #include "app/JobBuilderSteps.h"
@@ -29,13 +42,51 @@ TFrameSize SnapToH263(TFrameSize size) {
 std::string SizeText(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
 std::string AspectText(int width, int height) { return std::to_string(width) + ":" + std::to_string(height); }
 
+struct TRatio {
+  std::int64_t Num = 0, Den = 1;
+};
+
+// "16:9" and the like; nullopt for anything else.
+std::optional<TRatio> ParseRatio(const std::string& text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string::npos) return std::nullopt;
+  const std::optional<int> num = ParseWholeNumber(text.substr(0, colon));
+  const std::optional<int> den = ParseWholeNumber(text.substr(colon + 1));
+  if (!num || !den || *num <= 0 || *den <= 0) return std::nullopt;
+  return TRatio{*num, *den};
+}
+
+std::string ReducedRatioText(std::int64_t num, std::int64_t den) {
+  const std::int64_t divisor = std::gcd(num, den);
+  return std::to_string(num / divisor) + ":" + std::to_string(den / divisor);
+}
+
+// The source as it lies in the frame's pixel grid: its own height, and the
+// width its display shape takes in pixels of the frame's shape. A source
+// of unstated (square) pixels in a frame of square pixels keeps its size,
+// so those ratios stay exactly as computed from the sizes.
+TFrameSize SourceInFrameGrid(TFrameSize size, TFrameSize source, double sourceAspect,
+                             const std::optional<TRatio>& frameShape) {
+  if ((!frameShape && sourceAspect <= 0) || source.Height <= 0) return source;
+  const TReal aspect = sourceAspect > 0 ? sourceAspect : static_cast<TReal>(source.Width) / source.Height;
+  const TReal pixelShape =
+      frameShape ? static_cast<TReal>(frameShape->Num * size.Height) / (frameShape->Den * size.Width) : 1;
+  return {static_cast<int>(std::llround(source.Height * aspect / pixelShape)), source.Height};
+}
+
+// The display shape of an inner picture of the frame, as the "aspect"
+// option wants it.
+std::string InnerAspectText(int width, int height, TFrameSize size, const std::optional<TRatio>& frameShape) {
+  if (!frameShape) return AspectText(width, height);
+  return ReducedRatioText(width * frameShape->Num * size.Height, height * frameShape->Den * size.Width);
+}
+
 struct TPads {
   int Top = 0, Bottom = 0, Left = 0, Right = 0;
 };
 
-// Even pads taken from a quarter of the difference between the frame and
-// the proportionally scaled picture, so the picture may be stretched by up
-// to 3 pixels.
+// The centre mode's even pads, taken from a quarter of the difference
+// between the frame and the proportionally scaled picture.
 int VerticalPad(TFrameSize size, TFrameSize source) {
   const TReal r1 = static_cast<TReal>(source.Width) / size.Width;
   const int h = TruncateToInt(source.Height / r1);
@@ -48,14 +99,27 @@ int HorizontalPad(TFrameSize size, TFrameSize source) {
   return 2 * ((size.Width - 2 * (w / 2)) / 4);
 }
 
+// The bars beside a scaled side of `proportional` pixels in a frame side of
+// `frame` pixels: the picture takes the even length nearest its
+// proportional one (so it is stretched by at most one pixel; 4:2:0 pictures
+// need even sizes and offsets), and the bars share the rest, both even, the
+// first taking half of it or two pixels less.
+std::pair<int, int> Bars(int frame, TReal proportional) {
+  // Also a length that is no number (a source without a size) stays within the frame.
+  const TReal bounded = proportional >= 2 ? std::min<TReal>(proportional, frame) : 2;
+  const int inner = std::clamp(2 * static_cast<int>(std::llround(bounded / 2)), 2, std::max(2, frame));
+  const int first = 2 * ((frame - inner) / 4);
+  return {first, frame - inner - first};
+}
+
 // Bars above and below a picture wider than the frame, beside one narrower.
 TPads LetterboxPads(TFrameSize size, TFrameSize source) {
   const TReal r1 = static_cast<TReal>(source.Width) / size.Width;
   const TReal r2 = static_cast<TReal>(source.Height) / size.Height;
   TPads pads;
-  // Equal ratios take both pairs of pads.
-  if (r1 >= r2) pads.Top = pads.Bottom = VerticalPad(size, source);
-  if (r1 <= r2) pads.Left = pads.Right = HorizontalPad(size, source);
+  // Equal ratios take both pairs of bars, which are then none.
+  if (r1 >= r2) std::tie(pads.Top, pads.Bottom) = Bars(size.Height, source.Height / r1);
+  if (r1 <= r2) std::tie(pads.Left, pads.Right) = Bars(size.Width, source.Width / r2);
   return pads;
 }
 
@@ -64,7 +128,7 @@ struct TCrops {
   bool Any() const { return Left > 0 || Top > 0 || Right > 0 || Bottom > 0; }
 };
 
-void FitFull(TFrameSize size, const TCrops& crops, component::TOutputOptions& Out) {
+void FitFull(TFrameSize size, const TCrops& crops, const std::string& frameAspect, component::TOutputOptions& Out) {
   if (crops.Any()) {
     Out.CropTop = crops.Top;
     Out.CropBottom = crops.Bottom;
@@ -72,17 +136,20 @@ void FitFull(TFrameSize size, const TCrops& crops, component::TOutputOptions& Ou
     Out.CropRight = crops.Right;
   }
   Out.FrameSize = SizeText(size.Width, size.Height);
-  Out.Aspect = AspectText(size.Width, size.Height);
+  Out.Aspect = frameAspect;
 }
 
-// Pads are measured on the uncropped source. A cropped picture keeps the
-// crop fields the caller set and gets its own crop and scale filters.
-std::string FitLetterbox(TFrameSize size, TFrameSize source, const TCrops& crops, component::TOutputOptions& Out) {
-  const bool sameSize = size.Width == source.Width && size.Height == source.Height;
-  const TPads pads = sameSize ? TPads{} : LetterboxPads(size, source);
+// Pads are measured on the uncropped source, as it lies in the frame's
+// pixel grid. A cropped picture keeps the crop fields the caller set and
+// gets its own crop and scale filters.
+std::string FitLetterbox(TFrameSize size, TFrameSize source, TFrameSize sourceInGrid,
+                         const std::optional<TRatio>& frameShape, const TCrops& crops,
+                         component::TOutputOptions& Out) {
+  const bool sameShape = size.Width == sourceInGrid.Width && size.Height == sourceInGrid.Height;
+  const TPads pads = sameShape ? TPads{} : LetterboxPads(size, sourceInGrid);
   const int innerWidth = size.Width - pads.Left - pads.Right;
   const int innerHeight = size.Height - pads.Top - pads.Bottom;
-  Out.Aspect = AspectText(innerWidth, innerHeight);
+  Out.Aspect = InnerAspectText(innerWidth, innerHeight, size, frameShape);
   const std::string pad = "pad=" + std::to_string(size.Width) + ":" + std::to_string(size.Height) + ":" +
                           std::to_string(pads.Left) + ":" + std::to_string(pads.Top);
   if (!crops.Any()) {
@@ -101,7 +168,8 @@ std::string FitLetterbox(TFrameSize size, TFrameSize source, const TCrops& crops
 // Pan and scan: crops the sides of a picture wider than 4:3 (or the top
 // and bottom of a narrower one) by the amounts below, then scales to the
 // frame.
-void FitPanAndScan(TFrameSize size, TFrameSize source, const TCrops& crops, component::TOutputOptions& Out) {
+void FitPanAndScan(TFrameSize size, TFrameSize source, const TCrops& crops, const std::string& frameAspect,
+                   component::TOutputOptions& Out) {
   const TReal k = TReal(4) / TReal(3);
   const int cw = source.Width - crops.Left - crops.Right;
   const int ch = source.Height - crops.Top - crops.Bottom;
@@ -116,13 +184,14 @@ void FitPanAndScan(TFrameSize size, TFrameSize source, const TCrops& crops, comp
     Out.CropBottom = Out.CropTop;
   }
   Out.FrameSize = SizeText(size.Width, size.Height);
-  Out.Aspect = AspectText(size.Width, size.Height);
+  Out.Aspect = frameAspect;
 }
 
 // The centre mode examines four cases in order; each that holds overwrites
 // the frame size and the filter of an earlier one, while the pads keep the
 // values earlier cases gave them.
-std::string FitCentre(TFrameSize size, TFrameSize source, component::TOutputOptions& Out) {
+std::string FitCentre(TFrameSize size, TFrameSize source, const std::string& frameAspect,
+                      component::TOutputOptions& Out) {
   const int W = size.Width, H = size.Height, Sw = source.Width, Sh = source.Height;
   const TReal r1 = static_cast<TReal>(Sw) / W;
   const TReal r2 = static_cast<TReal>(Sh) / H;
@@ -167,7 +236,7 @@ std::string FitCentre(TFrameSize size, TFrameSize source, component::TOutputOpti
       barsAround();
     }
   }
-  Out.Aspect = AspectText(W, H);
+  Out.Aspect = frameAspect;
   if (W == Sw && H == Sh) Out.FrameSize = SizeText(W, H);
   return filter;
 }
@@ -195,11 +264,15 @@ std::string FitPicture(TFrameSize size, const TSourceFacts& source, const edit::
     if (*crop == -1) *crop = 0;
   const TFrameSize sourceSize{source.Width, source.Height};
   const TCrops crops{rec.CropLeft, rec.CropTop, rec.CropRight, rec.CropBottom};
+  const std::optional<TRatio> frameShape = ParseRatio(Out.Aspect);
+  const std::string frameAspect = frameShape ? Out.Aspect : AspectText(size.Width, size.Height);
   const std::string& mode = rec.ZoomMode;
-  if (mode == "full") FitFull(size, crops, Out);
-  if (mode == "lbox") return FitLetterbox(size, sourceSize, crops, Out);
-  if (mode == "pan") FitPanAndScan(size, sourceSize, crops, Out);
-  if (mode == "center") return FitCentre(size, sourceSize, Out);
+  if (mode == "full") FitFull(size, crops, frameAspect, Out);
+  if (mode == "lbox")
+    return FitLetterbox(size, sourceSize, SourceInFrameGrid(size, sourceSize, source.DisplayAspect, frameShape),
+                        frameShape, crops, Out);
+  if (mode == "pan") FitPanAndScan(size, sourceSize, crops, frameAspect, Out);
+  if (mode == "center") return FitCentre(size, sourceSize, frameAspect, Out);
   return {};
 }
 

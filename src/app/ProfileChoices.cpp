@@ -195,8 +195,11 @@ void StoreProfileChoices(const std::string& settingsIniPath, const std::string& 
 bool StoreFactoryChoicesWhenMissing(const std::string& settingsIniPath, const std::string& profileIniPath,
                                     int code) {
   if (HasProfileSection(settingsIniPath, code)) return false;
-  StoreProfileChoices(settingsIniPath, profileIniPath, code, std::string(ProfileNameByCode(code)),
-                      FactoryChoices(profileIniPath, code));
+  TProfileChoices choices = FactoryChoices(profileIniPath, code);
+  // No zoom is stored, so the job builder's own default (letterbox) keeps
+  // the picture's shape; "&Default"'s full screen stretches it.
+  choices.Zoom = zeNone;
+  StoreProfileChoices(settingsIniPath, profileIniPath, code, std::string(ProfileNameByCode(code)), choices);
   return true;
 }
 

@@ -41,7 +41,8 @@ void StoreProfileChoices(const std::string& settingsIniPath, const std::string& 
 
 // For a profile the user never opened in the dialog (no section in the
 // settings file): stores its factory choices as "&Default" then "&Ok"
-// would, under the catalogue's name of the profile. True when it wrote.
+// would, under the catalogue's name of the profile, except the zoom, which
+// stays unstored so that the picture keeps its shape. True when it wrote.
 bool StoreFactoryChoicesWhenMissing(const std::string& settingsIniPath, const std::string& profileIniPath,
                                     int code);
 

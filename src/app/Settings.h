@@ -129,11 +129,17 @@ inline constexpr ProfileSetting kVolumeList{"Volume", "null"};
 inline constexpr ProfileSetting kFallbackSampleRate{"paraSampleRate", "44100"};
 inline constexpr ProfileSetting kFallbackAudioBitRate{"paraAudioBitRate", "128"};
 inline constexpr ProfileSetting kFallbackVideoBitRate{"paraVideoBitRate", "256"};
+// For MPEG-4 Part 2 video, read by the job builder only: the FourCC the
+// stream carries (empty: the encoder's own), and the device's peak rate
+// (bit/s) and decoder buffer (bits); empty: no device limit.
+inline constexpr ProfileSetting kVideoTag{"VideoTag", ""};
+inline constexpr ProfileSetting kMpeg4MaxBitrate{"Mpeg4MaxBitrate", ""};
+inline constexpr ProfileSetting kMpeg4BufferSize{"Mpeg4BufferSize", ""};
 }  // namespace profile
 
 // The H.264 extras: copied unchanged from the profile file into the
 // settings file when the user's video encoder is H.264; same key in both.
-// The job builder does not read them.
+// The job builder reads the copies in the settings file.
 namespace h264 {
 inline constexpr ProfileSetting kBitExact{"paraBitExact", ""};        // copied when "true" in any case
 inline constexpr ProfileSetting kMaxBitrate{"paraMaxBitrate", ""};    // copied when a whole number > 0

@@ -198,6 +198,7 @@ class TCustomFFmpeg : public component::TFFBaseComponent {
 
   struct TInputKinds {
     bool video = false, audio = false, subtitle = false;
+    bool coverPicture = false;  // a still attached to a file; not counted as video
   };
   // Which stream types the opened inputs (or only the first) have.
   TInputKinds check_audio_video_sub_inputs(bool firstInputOnly);

@@ -347,7 +347,7 @@ TCustomFFmpeg::TInputKinds TCustomFFmpeg::check_audio_video_sub_inputs(bool firs
     for (unsigned i = 0; i < context->nb_streams; ++i) {
       switch (context->streams[i]->codecpar->codec_type) {
         case AVMEDIA_TYPE_VIDEO:
-          if (!IsCoverPicture(context->streams[i])) kinds.video = true;
+          (IsCoverPicture(context->streams[i]) ? kinds.coverPicture : kinds.video) = true;
           break;
         case AVMEDIA_TYPE_AUDIO: kinds.audio = true; break;
         case AVMEDIA_TYPE_SUBTITLE: kinds.subtitle = true; break;

@@ -124,7 +124,9 @@ int TCustomFFmpeg::open_output_file(const std::string& fileName, bool join) {
       m_lastError = std::string("check_audio_video_sub_inputs fail: ") + error.what();
       return -1;
     }
-    useVideo = useVideo && kinds.video;
+    // A cover picture is no moving picture to encode, but a copied video
+    // stream can carry it into a file that holds one (MP3, M4A).
+    useVideo = useVideo && (kinds.video || (m_opt.videoStreamCopy && kinds.coverPicture));
     useAudio = useAudio && kinds.audio;
     useSubtitle = useSubtitle && kinds.subtitle;
   }

@@ -165,11 +165,18 @@ void TCustomFFmpeg::MapOutputStream(TOutputStream& ost, int n, int k, std::size_
       }
     }
     if (best < 0 && m_opt.optProgramId == 0 && !m_join) {
+      // A copied stream takes the last cover picture when there is no
+      // moving picture at all.
+      int cover = -1;
       for (int j = 0; j < static_cast<int>(m_inputStreams.size()); ++j) {
         const TInputStream& ist = m_inputStreams[j];
-        if (ist.stream->codecpar->codec_type == type && ist.stream->discard != AVDISCARD_ALL && !IsCoverPicture(ist.stream))
+        if (ist.stream->codecpar->codec_type != type || ist.stream->discard == AVDISCARD_ALL) continue;
+        if (!IsCoverPicture(ist.stream))
           best = j;
+        else if (ost.setup->streamCopy)
+          cover = j;
       }
+      if (best < 0) best = cover;
     }
     if (best < 0) {
       dumpOutput();

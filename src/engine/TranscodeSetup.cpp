@@ -75,10 +75,15 @@ void TCustomFFmpeg::SetupStreamCopy(TOutputStream& ost, TInputStream& ist) {
 
   switch (parameters->codec_type) {
     case AVMEDIA_TYPE_VIDEO:
-      if (m_onCustomHook) throw FFmpegException("-vcodec copy and CustomHook are incompatible (frames are not decoded)");
-      if (m_useFrameHooks) throw FFmpegException("-vcodec copy and -vhook are incompatible (frames are not decoded)");
-      if (PreviewFlags() != 0)
-        throw FFmpegException("-vcodec copy and PostHooks are incompatible (frames are not decoded)");
+      // A cover picture gives the hooks and the preview no frames whether it
+      // is copied or not; only a moving picture would lose them.
+      if (!IsCoverPicture(ist.stream)) {
+        if (m_onCustomHook)
+          throw FFmpegException("-vcodec copy and CustomHook are incompatible (frames are not decoded)");
+        if (m_useFrameHooks) throw FFmpegException("-vcodec copy and -vhook are incompatible (frames are not decoded)");
+        if (PreviewFlags() != 0)
+          throw FFmpegException("-vcodec copy and PostHooks are incompatible (frames are not decoded)");
+      }
       ost.stream->sample_aspect_ratio = ist.stream->sample_aspect_ratio;
       ost.stream->avg_frame_rate = ist.stream->avg_frame_rate;
       break;

@@ -286,6 +286,10 @@ bool TCustomAVProbe::IsVideoStream(int index) {
          m_context->streams[index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
 }
 
+bool TCustomAVProbe::IsCoverPicture(int index) {
+  return IsVideoStream(index) && (m_context->streams[index]->disposition & AV_DISPOSITION_ATTACHED_PIC);
+}
+
 std::string TCustomAVProbe::FileName() {
   if (!RequireFile()) return {};
   return m_context->url ? component::FromLibraryUrl(m_context->url) : std::string();

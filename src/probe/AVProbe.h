@@ -73,6 +73,9 @@ class TCustomAVProbe : public component::TFFBaseComponent {
   TVideoStreamInfo GetVideoStreamInfo(int index);
   bool IsAudioStream(int index);
   bool IsVideoStream(int index);
+  // A still picture attached to the file (cover art); the video stream
+  // count includes such pictures.
+  bool IsCoverPicture(int index);
 
   std::string FileName();
   std::string FormatShortName();

@@ -136,7 +136,7 @@ TEST_F(ConversionStartTest, ProfileNeverOpenedConvertsWithItsFactoryChoices) {
   const std::string section = FormatInfoSection(403);
   EXPECT_EQ(IniReadString(m_global.SettingsIniPath(), section, "paraVideoEncoder", ""), "mpeg4");
   EXPECT_EQ(IniReadString(m_global.SettingsIniPath(), section, "paraAudioEncoder", ""), "libfaac");
-  EXPECT_EQ(rec.ZoomMode, "full");
+  EXPECT_EQ(rec.ZoomMode, "lbox");
   EXPECT_EQ(task.Out.VideoCodec, "mpeg4");
   EXPECT_EQ(task.Out.FrameSize, "160x120");
   EXPECT_EQ(task.Out.FrameRate, "25");

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/JobBuilder.h"
 #include "app/ScriptedPrompt.h"
+#include "component/VAvudaZOZRecords.h"
 
 namespace reelsmith::app {
 namespace {
@@ -52,6 +56,15 @@ Built Build(const TJobParameters& parameters, const TSourceFacts& source, const 
   return built;
 }
 
+// The option lines of the given names, in their order.
+std::string OptionLines(const TOutputOptions& out, std::initializer_list<std::string_view> names) {
+  std::string lines;
+  for (const component::TOptionLine& line : component::SplitOptionLines(out.ExtOptions))
+    if (std::ranges::find(names, line.name) != names.end())
+      lines += (lines.empty() ? "" : "\n") + line.name + "=" + line.value;
+  return lines;
+}
+
 // The fields by which the zoom modes shape the picture; crops as top,
 // bottom, left, right.
 std::string PictureFit(const TOutputOptions& out) {
@@ -79,8 +92,11 @@ TEST(JobBuilderZoom, FitsThePictureByEachMode) {
        "s= aspect=320:180 vf=crop=w=1264:h=720:x=8:y=0,scale=320:180,pad=320:240:0:30 crop=0,0,8,8"},
       {Row("lbox"), 640, 480, "640x360", "s=480x360 aspect=480:360 vf=pad=640:360:80:0 crop=0,0,0,0"},
       {Row("lbox"), 854, 480, "320x240", "s=320x180 aspect=320:180 vf=pad=320:240:0:30 crop=0,0,0,0"},
-      // 294 pixels wide in proportion, 296 after the pads: stretched by 2.
-      {Row("lbox"), 352, 287, "320x240", "s=296x240 aspect=296:240 vf=pad=320:240:12:0 crop=0,0,0,0"},
+      // 294.4 pixels wide in proportion: 294, with bars of 12 and 14.
+      {Row("lbox"), 352, 287, "320x240", "s=294x240 aspect=294:240 vf=pad=320:240:12:0 crop=0,0,0,0"},
+      // 198 lines in proportion: bars of 20 and 22 (equal ones would
+      // stretch the picture by 2 lines, 1 %).
+      {Row("lbox"), 192, 108, "352x240", "s=352x198 aspect=352:198 vf=pad=352:240:0:20 crop=0,0,0,0"},
       {Row("lbox"), 640, 480, "640x480", "s=640x480 aspect=640:480 vf=pad=640:480:0:0 crop=0,0,0,0"},
       // Pan and scan: the side crops of a wide picture, even, from its own width.
       {Row("pan"), 1280, 720, "320x240", "s=320x240 aspect=320:240 vf= crop=0,0,284,284"},
@@ -109,6 +125,73 @@ TEST(JobBuilderZoom, FitsThePictureByEachMode) {
     const Built built = Build(VideoProfile(c.size), VideoSource(c.sourceWidth, c.sourceHeight), c.row);
     EXPECT_EQ(PictureFit(built.Out), c.expected)
         << c.row.ZoomMode << " " << c.sourceWidth << "x" << c.sourceHeight << " -> " << c.size;
+  }
+}
+
+// A frame whose display shape is fixed (DVD, DV) or a source whose pixels
+// are not square: the letterbox keeps the source's shape as shown, and the
+// aspect given to the engine is the inner picture's, so that the frame
+// carries the target's 4:3 or 16:9.
+TEST(JobBuilderZoom, KeepsTheShapeAsShown) {
+  struct Case {
+    const char* format;
+    const char* size;
+    const char* zoom;
+    int sourceWidth, sourceHeight;
+    double sourceAspect;  // 0: square pixels
+    const char* expected;
+  };
+  const Case cases[] = {
+      // NTSC DVD 16:9: a 16:9 source fills it, a 4:3 one gets bars beside.
+      {"ntsc-dvd", "720x480", "lbox", 1920, 1080, 0, "s=720x480 aspect=16:9 vf=pad=720:480:0:0 crop=0,0,0,0"},
+      {"ntsc-dvd", "720x480", "lbox", 640, 480, 0, "s=540x480 aspect=4:3 vf=pad=720:480:90:0 crop=0,0,0,0"},
+      // A 4:3 DVD frame 704 pixels across: a 16:9 source gets bars above and below.
+      {"ntsc-dvd", "704x480", "lbox", 1280, 720, 0, "s=704x360 aspect=16:9 vf=pad=704:480:0:60 crop=0,0,0,0"},
+      {"ntsc-dvd", "352x288", "lbox", 640, 480, 0, "s=352x288 aspect=4:3 vf=pad=352:288:0:0 crop=0,0,0,0"},
+      // Full screen fills the disc's frame, which stays 16:9.
+      {"ntsc-dvd", "720x480", "full", 640, 480, 0, "s=720x480 aspect=16:9 vf= crop=0,0,0,0"},
+      {"pal-dvd", "720x576", "pan", 640, 480, 0, "s=720x576 aspect=16:9 vf= crop=0,0,0,0"},
+      // DV flags the shape nearer the source's.
+      {"dv", "720x480", "lbox", 1920, 1080, 0, "s=720x480 aspect=16:9 vf=pad=720:480:0:0 crop=0,0,0,0"},
+      {"dv", "720x576", "lbox", 640, 480, 0, "s=720x576 aspect=4:3 vf=pad=720:576:0:0 crop=0,0,0,0"},
+      {"dv", "720x480", "lbox", 720, 480, 16.0 / 9, "s=720x480 aspect=16:9 vf=pad=720:480:0:0 crop=0,0,0,0"},
+      // Non-square source pixels into square ones: a wide NTSC DV picture
+      // is 16:9 on screen, not 3:2.
+      {"mp4", "320x240", "lbox", 720, 480, 16.0 / 9, "s=320x180 aspect=320:180 vf=pad=320:240:0:30 crop=0,0,0,0"},
+      {"mp4", "640x480", "lbox", 720, 576, 4.0 / 3, "s=640x480 aspect=640:480 vf=pad=640:480:0:0 crop=0,0,0,0"},
+      // Stated square pixels change nothing.
+      {"mp4", "320x240", "lbox", 1280, 720, 1280.0 / 720, "s=320x180 aspect=320:180 vf=pad=320:240:0:30 crop=0,0,0,0"},
+  };
+  for (const Case& c : cases) {
+    TJobParameters parameters = VideoProfile(c.size);
+    parameters.Profile.Format = c.format;
+    parameters.User.VideoEncoder = std::string_view(c.format).ends_with("dvd") ? "mpeg2video" : "mpeg4";
+    TSourceFacts source = VideoSource(c.sourceWidth, c.sourceHeight);
+    source.DisplayAspect = c.sourceAspect;
+    EXPECT_EQ(PictureFit(Build(parameters, source, Row(c.zoom)).Out), c.expected)
+        << c.format << " " << c.size << " " << c.zoom << " " << c.sourceWidth << "x" << c.sourceHeight;
+  }
+}
+
+// A DVD title holds one norm: the frame rate of the other norm, or one that
+// would need pulldown flags, gives way to the norm's own (set by the target).
+TEST(JobBuilderVideo, DvdFrameRateFollowsTheNorm) {
+  struct Case {
+    const char* size;
+    const char* rate;
+    const char* expected;  // norm / frame rate
+  };
+  const Case cases[] = {
+      {"720x480", "29.97", "2/29.97"}, {"720x480", "25", "2/"},    {"720x480", "23.976", "2/"},
+      {"720x576", "25", "1/25"},       {"720x576", "29.97", "1/"}, {"352x288", "as source", "1/"},
+  };
+  for (const Case& c : cases) {
+    TJobParameters parameters = VideoProfile(c.size);
+    parameters.Profile.Format = "ntsc-dvd";
+    parameters.User.VideoEncoder = "mpeg2video";
+    parameters.User.FrameRate = c.rate;
+    const TOutputOptions out = Build(parameters, VideoSource(640, 480), Row("lbox")).Out;
+    EXPECT_EQ(std::to_string(out.TargetNorm) + "/" + out.FrameRate, c.expected) << c.size << " " << c.rate;
   }
 }
 
@@ -162,15 +245,20 @@ TEST(JobBuilderVideo, EncodersContainersAndTargets) {
       {"ps3", "libx264", "320x240", "libx264|libx264-ps3|0/0||"},
       {"mp4", "libx264", "320x240", "libx264|libx264-mp4|0/0||"},
       {"avi", "libxvid", "320x240", "libxvid||0/0|avi|"},
-      {"vob", "mpeg2video", "720x576", "mpeg2video||3/0|vob|"},
+      // The DVD target the MPEG-2 encoder brings takes its norm from the lines.
+      {"vob", "mpeg2video", "720x576", "mpeg2video||3/1|vob|16:9"},
       // Names the dialog stores for the container's own encoder.
       {"flv", "flv", "320x240", "||0/0|flv|"},
       {"3gp", "3gp", "176x144", "||0/0|3gp|"},
       {"mp4", " mpeg4", "320x240", "||0/0||"},  // compared exactly
-      // Targets: DVD 16:9 only for the norm's full size.
+      // Targets: DVD 16:9 only for the norm's full size; the frame's lines
+      // choose the norm, the profile's norm stands for other sizes.
       {"ntsc-dvd", "mpeg2video", "720x480", "mpeg2video||3/2||16:9"},
-      {"pal-dvd", "mpeg2video", "720x480", "mpeg2video||3/1||4:3"},
+      {"pal-dvd", "mpeg2video", "720x480", "mpeg2video||3/2||16:9"},
       {"pal-dvd", "mpeg2video", "720x576", "mpeg2video||3/1||16:9"},
+      {"ntsc-dvd", "mpeg2video", "352x288", "mpeg2video||3/1||4:3"},
+      {"ntsc-dvd", "mpeg2video", "704x480", "mpeg2video||3/2||4:3"},
+      {"pal-dvd", "mpeg2video", "640x360", "mpeg2video||3/1||4:3"},
       {"ntsc-vcd", "mpeg1video", "352x240", "mpeg1video||1/2||4:3"},
       {"pal-svcd", "mpeg2video", "480x576", "mpeg2video||3/1||4:3"},  // the encoder's DVD target wins
       {"ntsc-svcd", "mpeg4", "480x480", "mpeg4||2/2||4:3"},
@@ -205,7 +293,7 @@ TEST(JobBuilderVideo, H264ExtrasOverThePreset) {
       {"libx264", "0", "-1", "x", "", "mp4", "|-1|-1|0"},
       {"libx264", "", "", "", "", "mp4", "|-1|-1|0"},
       // Only the H.264 encoder takes them.
-      {"mpeg4", "31", "1", "5000000", "10000000", "mp4", "|-1|-1|0"},
+      {"wmv2", "31", "1", "5000000", "10000000", "asf", "|-1|-1|0"},
       // DV needs its sound from the first picture on and without gaps.
       {"dvvideo", "", "", "", "", "dv", "|-1|-1|1"},
       {"dvvideo", "", "", "", "", "avi", "|-1|-1|0"},
@@ -219,8 +307,8 @@ TEST(JobBuilderVideo, H264ExtrasOverThePreset) {
     parameters.User.H264MaxBitrate = c.peak;
     parameters.User.H264BufferSize = c.buffer;
     const TOutputOptions out = Build(parameters, VideoSource(640, 480)).Out;
-    EXPECT_EQ(out.ExtOptions + "|" + std::to_string(out.MaxRate) + "|" + std::to_string(out.BufSize) + "|" +
-                  std::to_string(out.AudioSync),
+    EXPECT_EQ(OptionLines(out, {"level", "coder"}) + "|" + std::to_string(out.MaxRate) + "|" +
+                  std::to_string(out.BufSize) + "|" + std::to_string(out.AudioSync),
               c.expected)
         << c.encoder << " " << c.format;
   }
@@ -469,6 +557,141 @@ TEST(FrameHook, RequestedForEffectsAndTheFirstWatermark) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(edit::RequestsFrameHook(c.rec), c.hook) << c.what;
+  }
+}
+
+// MPEG-4 Part 2: the lowest Simple Profile level that takes the size, the
+// rate of pictures and the average; a peak rate and buffer within that
+// level and the profile's device limit; an average never above the peak.
+TEST(JobBuilderMpeg4, LevelPeakAndBuffer) {
+  struct Case {
+    const char* encoder;
+    const char* size;
+    const char* frameRate;
+    const char* kilobits;
+    const char* devicePeak;
+    const char* deviceBuffer;
+    const char* expected;  // level line | maxrate | bufsize | average
+  };
+  const Case cases[] = {
+      {"mpeg4", "176x144", "15", "64", "", "", "vlevel=1|64000|163840|64000"},
+      {"mpeg4", "320x240", "15", "256", "", "", "vlevel=3|384000|655360|256000"},
+      {"mpeg4", "352x288", "25", "384", "", "", "vlevel=3|384000|655360|384000"},
+      // 384 kbit/s is level 3's most; CIF at 30 fps is its most too.
+      {"mpeg4", "320x240", "29.97", "768", "", "", "vlevel=4|4000000|1310720|768000"},
+      {"mpeg4", "352x288", "50", "256", "", "", "vlevel=4|4000000|1310720|256000"},
+      {"mpeg4", "640x480", "29.97", "2500", "2500000", "", "vlevel=4|2500000|1310720|2500000"},
+      // A typed average above the device's limit comes down to it.
+      {"mpeg4", "640x480", "25", "3000", "2500000", "", "vlevel=4|2500000|1310720|2500000"},
+      {"mpeg4", "720x576", "25", "6000", "", "", "vlevel=5|8000000|1835008|6000000"},
+      {"mpeg4", "720x480", "29.97", "4000", "4854000", "3145728", "vlevel=5|4854000|1835008|4000000"},
+      {"mpeg4", "640x480", "25", "1536", "", "1000000", "vlevel=4|4000000|1000000|1536000"},
+      {"mpeg4", "1280x720", "29.97", "4000", "", "", "vlevel=6|12000000|4063232|4000000"},
+      // Beyond every level: the highest is written.
+      {"mpeg4", "1920x1080", "25", "8000", "", "", "vlevel=6|12000000|4063232|8000000"},
+      // The encoder's own 200 kbit/s when no average is chosen.
+      {"mpeg4", "320x240", "25", "0", "", "", "vlevel=3|384000|655360|-1"},
+      // The Xvid library writes its own level and takes no peak: only the
+      // average is bounded.
+      {"libxvid", "640x480", "25", "3000", "2500000", "", "|-1|-1|2500000"},
+      {"libxvid", "640x480", "25", "1536", "", "", "|-1|-1|1536000"},
+      {"msmpeg4", "640x480", "25", "3000", "2500000", "", "|-1|-1|3000000"},
+  };
+  for (const Case& c : cases) {
+    TJobParameters parameters = VideoProfile(c.size);
+    parameters.Profile.Format = "avi";
+    parameters.Profile.Mpeg4MaxBitrate = c.devicePeak;
+    parameters.Profile.Mpeg4BufferSize = c.deviceBuffer;
+    parameters.User.VideoEncoder = c.encoder;
+    parameters.User.FrameRate = c.frameRate;
+    parameters.User.VideoBitRate = c.kilobits;
+    const TOutputOptions out = Build(parameters, VideoSource(640, 480), Row("lbox")).Out;
+    EXPECT_EQ(OptionLines(out, {"vlevel"}) + "|" + std::to_string(out.MaxRate) + "|" + std::to_string(out.BufSize) +
+                  "|" + std::to_string(out.VideoBitrate),
+              c.expected)
+        << c.encoder << " " << c.size << "@" << c.frameRate << " " << c.kilobits;
+  }
+
+  // "as source": the source's rate of pictures counts (50 fps VGA needs level 6).
+  TJobParameters parameters = VideoProfile("640x480");
+  parameters.User.FrameRate = "as source";
+  TSourceFacts source = VideoSource(640, 480);
+  source.FrameRate = 50;
+  EXPECT_EQ(OptionLines(Build(parameters, source, Row("lbox")).Out, {"vlevel"}), "vlevel=6");
+}
+
+// The profile's FourCC goes to MPEG-4 Part 2 streams only.
+TEST(JobBuilderMpeg4, ProfileFourCc) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"mpeg4", "DX50"}, {"libxvid", "DX50"}, {"msmpeg4", ""}, {"libx264", ""},
+  };
+  for (const auto& [encoder, expected] : cases) {
+    TJobParameters parameters = VideoProfile("640x480");
+    parameters.Profile.Format = "avi";
+    parameters.Profile.VideoTag = "DX50";
+    parameters.User.VideoEncoder = encoder;
+    EXPECT_EQ(Build(parameters, VideoSource(640, 480), Row("lbox")).Out.VideoTag, expected) << encoder;
+  }
+  TJobParameters untagged = VideoProfile("640x480");
+  EXPECT_EQ(Build(untagged, VideoSource(640, 480), Row("lbox")).Out.VideoTag, "");
+}
+
+// Every output takes the source's tags; MP4-family muxers write the index
+// first, for which the muxer must be named before its option.
+TEST(JobBuilderContainer, TagsAndIndexFirst) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"mp4", "map_meta_data=0:0\nf=mp4\nmovflags=+faststart"},
+      {"ipod", "map_meta_data=0:0\nf=ipod\nmovflags=+faststart"},
+      {"MOV", "map_meta_data=0:0\nf=mov\nmovflags=+faststart"},
+      {"avi", "map_meta_data=0:0"},
+      {"ntsc-dvd", "map_meta_data=0:0"},
+      // Raw AAC keeps tags only in the ID3v2 header its muxer writes on request.
+      {"adts", "map_meta_data=0:0\nf=adts\nwrite_id3v2=1"},
+  };
+  for (const auto& [format, expected] : cases) {
+    TJobParameters parameters = VideoProfile();
+    parameters.Profile.Format = format;
+    EXPECT_EQ(OptionLines(Build(parameters, VideoSource(640, 480)).Out,
+                          {"map_meta_data", "f", "movflags", "write_id3v2"}),
+              expected)
+        << format;
+  }
+  // Sound only: the M4A profile names the "ipod" muxer too.
+  TJobParameters sound;
+  sound.Profile.Format = "ipod";
+  sound.User.AudioEncoder = "libfaac";
+  EXPECT_EQ(OptionLines(Build(sound, VideoSource(640, 480)).Out, {"map_meta_data", "f", "movflags"}),
+            "map_meta_data=0:0\nf=ipod\nmovflags=+faststart");
+}
+
+// A sound file's cover picture goes along, copied, into the outputs that
+// hold one; the maps keep any moving picture out. Elsewhere the input's
+// video is not even read.
+TEST(JobBuilderContainer, CoverPictureWhereTheOutputHoldsOne) {
+  struct Case {
+    const char* format;
+    int cover;
+    const char* expected;  // video codec | maps | input lines | video disabled
+  };
+  const Case cases[] = {
+      {"mp3", 1, "copy|map=0:1\nmap=0:0||0"},
+      {"ipod", 1, "copy|map=0:1\nmap=0:0||0"},
+      {"mp3", -1, "||vn=1|1"},
+      {"adts", 1, "||vn=1|1"},
+      {"ogg", 1, "||vn=1|1"},
+      {"ac3", 1, "||vn=1|1"},
+  };
+  for (const Case& c : cases) {
+    TJobParameters parameters;
+    parameters.Profile.Format = c.format;
+    parameters.User.AudioEncoder = "libmp3lame";
+    TSourceFacts source{.VideoStreamCount = 1, .Width = 300, .Height = 300, .SampleRate = 44100,
+                        .AudioBitRate = 128000, .AudioStream = 0, .CoverPicture = c.cover};
+    const Built built = Build(parameters, source, Row("lbox"));
+    EXPECT_EQ(built.Out.VideoCodec + "|" + OptionLines(built.Out, {"map"}) + "|" + built.In.ExtOptions + "|" +
+                  std::to_string(built.Out.DisableVideo),
+              c.expected)
+        << c.format << " " << c.cover;
   }
 }
 

@@ -72,7 +72,8 @@ TEST_F(ProfileChoicesTest, MissingSectionGetsTheFactoryChoicesAsDefaultAndOkStor
       {"paraFrameRate", "29.97"},
       {"iVideoEncoder", "1"},
       {"paraVideoEncoder", "libx264"},
-      {"paraZoom", "full"},
+      // No zoom: the job builder's letterbox keeps the picture's shape.
+      {"paraZoom", "<absent>"},
       {"iSampleRate", "1"},
       {"paraSampleRate", "44100"},
       {"iAudioBitRate", "-1"},
@@ -97,7 +98,7 @@ TEST_F(ProfileChoicesTest, MissingSectionGetsTheFactoryChoicesAsDefaultAndOkStor
   const TJobParameters parameters = ReadJobParameters(m_settings, m_profiles, 1);
   EXPECT_EQ(parameters.User.VideoEncoder, "libx264");
   EXPECT_EQ(parameters.User.VideoSize, "320x240");
-  EXPECT_EQ(parameters.User.Zoom, "full");
+  EXPECT_EQ(parameters.User.Zoom, "lbox");
   EXPECT_EQ(parameters.User.AudioEncoder, "libfaac");
   EXPECT_EQ(parameters.Profile.Format, "ipod");
 }
@@ -132,7 +133,7 @@ TEST_F(ProfileChoicesTest, ProfileWithoutSectionStoresEmptyChoices) {
     EXPECT_EQ(Read(300, key), "") << key;
   for (const char* key : {"paraVideoEncoder", "paraAudioEncoder", "paraChannel", "paraVolume"})
     EXPECT_EQ(Read(300, key), "<absent>") << key;
-  EXPECT_EQ(Read(300, "paraZoom"), "full");
+  EXPECT_EQ(Read(300, "paraZoom"), "<absent>");
 }
 
 TEST_F(ProfileChoicesTest, EntryTextsTranslateToEngineNames) {

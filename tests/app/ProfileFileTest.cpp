@@ -251,8 +251,52 @@ TEST_P(ProfileFileTest, FallbacksAreTheFactoryValuesAndExtrasComeWithH264) {
   }
 }
 
+// The MPEG-4 Part 2 keys come with an MPEG-4 Part 2 encoder entry: a
+// four-letter FourCC, a peak rate and a buffer in whole numbers; every
+// average the list offers lies within the peak.
+TEST_P(ProfileFileTest, Mpeg4LimitsComeWithMpeg4) {
+  const std::optional<TChoiceItems> encoders = List("VideoEncoder");
+  const bool offersMpeg4 = encoders && std::ranges::any_of(*encoders, [](const std::string& entry) {
+                             const std::optional<std::string> stored = VideoEncoderForEntry(AsciiLower(entry));
+                             return stored == "mpeg4" || stored == "libxvid";
+                           });
+  const std::string tag = Read("VideoTag");
+  const std::string peak = Read("Mpeg4MaxBitrate");
+  const std::string buffer = Read("Mpeg4BufferSize");
+  if (!offersMpeg4) {
+    EXPECT_EQ(tag + peak + buffer, "");
+    return;
+  }
+  EXPECT_TRUE(tag.empty() || tag.size() == 4) << tag;
+  for (const std::string& value : {peak, buffer}) EXPECT_TRUE(value.empty() || PositiveWholeNumber(value)) << value;
+  if (peak.empty()) return;
+  for (const std::string& rate : List("VideoBitRate").value_or(TChoiceItems{})) {
+    if (rate == kAsSource) continue;
+    EXPECT_LE(ParseWholeNumber(rate).value_or(0) * 1000LL, *ParseWholeNumber(peak)) << rate;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Catalogue, ProfileFileTest, ::testing::ValuesIn(CatalogueCodes()),
                          [](const ::testing::TestParamInfo<int>& info) { return "Code" + std::to_string(info.param); });
+
+// A DVD title set holds only the DVD-Video sizes, the norms' frame rates
+// without pulldown and 48 kHz sound.
+TEST(ProfileFileDvd, ListsHoldWhatTheDiscTakes) {
+  constexpr std::array<std::string_view, 8> kDvdSizes{"720x480", "704x480", "352x480", "352x240",
+                                                      "720x576", "704x576", "352x576", "352x288"};
+  int dvdProfiles = 0;
+  for (const int code : CatalogueCodes()) {
+    if (!IniReadString(kProfileFile, FormatInfoSection(code), "Format", "").ends_with("-dvd")) continue;
+    SCOPED_TRACE("profile " + std::to_string(code));
+    ++dvdProfiles;
+    for (const std::string& size : ReadChoiceList(kProfileFile, code, "VideoSize").value_or(TChoiceItems{}))
+      EXPECT_TRUE(Contains(kDvdSizes, size)) << size;
+    for (const std::string& rate : ReadChoiceList(kProfileFile, code, "FrameRate").value_or(TChoiceItems{}))
+      EXPECT_TRUE(rate == "25" || rate == "29.97") << rate;
+    EXPECT_EQ(ReadChoiceList(kProfileFile, code, "SampleRate"), TChoiceItems{"48000"});
+  }
+  EXPECT_GT(dvdProfiles, 0);
+}
 
 }  // namespace
 }  // namespace reelsmith::app

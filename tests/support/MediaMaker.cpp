@@ -101,11 +101,13 @@ std::string AddStream(AVFormatContext* output, Track& track, const std::string& 
   return {};
 }
 
-std::string OpenVideo(AVFormatContext* output, const ClipShape& shape, VideoTrack& video) {
-  video.kind = "video";
+std::string OpenVideo(AVFormatContext* output, const ClipShape& shape, VideoTrack& video, bool cover = false) {
+  video.kind = cover ? "cover" : "video";
   const AVCodec* codec = avcodec_find_encoder_by_name(shape.videoCodec.c_str());
   if (!codec || codec->type != AVMEDIA_TYPE_VIDEO) return "no video encoder named '" + shape.videoCodec + "'";
-  if (auto error = CheckCodecFits(output, codec, "video"); !error.empty()) return error;
+  // Muxers that take only attached pictures as video (MP3) say no to the codec itself.
+  if (!cover)
+    if (auto error = CheckCodecFits(output, codec, "video"); !error.empty()) return error;
 
   video.codec.reset(avcodec_alloc_context3(codec));
   if (!video.codec) return "cannot allocate the video encoder";
@@ -127,6 +129,7 @@ std::string OpenVideo(AVFormatContext* output, const ClipShape& shape, VideoTrac
   if (error < 0) return Failed("cannot open video encoder '" + shape.videoCodec + "'", error);
 
   if (auto failure = AddStream(output, video, shape.videoLanguage); !failure.empty()) return failure;
+  if (cover) video.stream->disposition = AV_DISPOSITION_ATTACHED_PIC;
   video.stream->avg_frame_rate = rate;
   video.stream->sample_aspect_ratio = context->sample_aspect_ratio;
 
@@ -340,8 +343,9 @@ std::string SendSamples(AVFormatContext* output, AudioTrack& audio, AVPacket* pa
 std::string CheckShape(const ClipShape& shape) {
   if (shape.videoCodec.empty() && shape.audioCodec.empty()) return "a clip needs a video or an audio codec";
   if (!std::isfinite(shape.seconds) || shape.seconds <= 0) return "clip length must be a positive number of seconds";
+  if ((!shape.videoCodec.empty() || !shape.coverCodec.empty()) && (shape.width <= 0 || shape.height <= 0))
+    return "picture size must be positive";
   if (!shape.videoCodec.empty()) {
-    if (shape.width <= 0 || shape.height <= 0) return "picture size must be positive";
     if (shape.frameRateNum <= 0 || shape.frameRateDen <= 0) return "frame rate must be positive";
     for (const int ticks : shape.frameTicks)
       if (ticks <= 0) return "picture durations must be positive";
@@ -373,6 +377,7 @@ std::string WriteClip(const std::string& path, const ClipShape& shape, bool& tou
 
   VideoTrack video;
   VideoTrack stills;
+  VideoTrack cover;
   AudioTrack audio;
   if (!shape.videoCodec.empty())
     if (auto failure = OpenVideo(output.get(), shape, video); !failure.empty()) return failure;
@@ -388,6 +393,15 @@ std::string WriteClip(const std::string& path, const ClipShape& shape, bool& tou
   }
   if (!shape.audioCodec.empty())
     if (auto failure = OpenAudio(output.get(), shape, audio); !failure.empty()) return failure;
+  if (!shape.coverCodec.empty()) {
+    ClipShape still = shape;
+    still.videoCodec = shape.coverCodec;
+    still.frameRateNum = 1;
+    still.frameRateDen = 1;
+    still.frameTicks.clear();
+    still.videoLanguage.clear();
+    if (auto failure = OpenVideo(output.get(), still, cover, true); !failure.empty()) return failure;
+  }
   for (const auto& [key, value] : shape.fileMetadata)
     if (av_dict_set(&output->metadata, key.c_str(), value.c_str(), 0) < 0) return "cannot set the tag '" + key + "'";
 
@@ -403,6 +417,11 @@ std::string WriteClip(const std::string& path, const ClipShape& shape, bool& tou
 
   PacketPtr packet(av_packet_alloc());
   if (!packet) return "cannot allocate a packet";
+  // The MP3 muxer holds the sound back until every picture has come.
+  if (cover.codec) {
+    if (auto failure = SendPicture(output.get(), cover, packet.get()); !failure.empty()) return failure;
+    if (auto failure = Encode(output.get(), cover, nullptr, packet.get()); !failure.empty()) return failure;
+  }
   const std::array<Track*, 3> tracks{&video, &stills, &audio};
   for (;;) {
     // The track whose next frame starts first; video before audio on a tie.

@@ -50,6 +50,10 @@ struct ClipShape {
   // photo): half the width and height, this many pictures per second; 0:
   // none.
   double secondVideoRate = 0;
+  // A cover picture: one still of the clip's picture size attached to the
+  // file (as MP3 and M4A files carry album art), encoded with this encoder
+  // ("mjpeg", "png"); empty: none. Written before any other packet.
+  std::string coverCodec{};
 };
 
 // Writes the clip to `path`, replacing any file there. Returns an empty

@@ -229,6 +229,36 @@ TEST_P(MediaMakerClipTest, ReopensAsRequested) {
 INSTANTIATE_TEST_SUITE_P(Clips, MediaMakerClipTest, testing::ValuesIn(kClips),
                          [](const testing::TestParamInfo<ClipCase>& info) { return info.param.name; });
 
+// A cover picture reopens as an attached still beside the sound and the
+// tags, in both containers that carry album art.
+TEST(MediaMakerTest, CoverPictureIsAttached) {
+  TempDir dir;
+  for (const char* file : {"cover.mp3", "cover.m4a"}) {
+    SCOPED_TRACE(file);
+    const std::string path = dir.File(file);
+    const std::string encoder = std::string(file).ends_with(".mp3") ? "libmp3lame" : "aac";
+    ASSERT_EQ(MakeClip(path, {.seconds = 0.5,
+                              .videoCodec = "",
+                              .width = 64,
+                              .height = 48,
+                              .audioCodec = encoder,
+                              .fileMetadata = {{"title", "Cover clip"}},
+                              .coverCodec = "mjpeg"}),
+              "");
+    const InputPtr opened = OpenInput(path);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(Tag(opened->metadata, "title"), "Cover clip");
+    ASSERT_NE(FindStream(opened.get(), AVMEDIA_TYPE_AUDIO), nullptr);
+    const AVStream* cover = FindStream(opened.get(), AVMEDIA_TYPE_VIDEO);
+    ASSERT_NE(cover, nullptr);
+    EXPECT_TRUE(cover->disposition & AV_DISPOSITION_ATTACHED_PIC);
+    EXPECT_STREQ(avcodec_get_name(cover->codecpar->codec_id), "mjpeg");
+    EXPECT_EQ(cover->codecpar->width, 64);
+    EXPECT_EQ(cover->codecpar->height, 48);
+    EXPECT_GT(cover->attached_pic.size, 0);
+  }
+}
+
 // A failed clip says which step failed and leaves nothing at the path, also
 // when the failure comes after the file was created.
 TEST(MediaMakerTest, FailureNamesTheStepAndLeavesNoFile) {
