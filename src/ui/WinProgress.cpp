@@ -113,10 +113,13 @@ void TfrmProgress::CreateControls() {
   values->addWidget(lblSpeed, 2, 1);
   values->addWidget(CaptionLabel(this, "Time Left:"), 2, 2);
   values->addWidget(lblRemaining, 2, 3);
-  values->addWidget(CaptionLabel(this, "File:"), 3, 0);
-  values->addWidget(lblOutput, 3, 1, 1, 3);
   values->setColumnStretch(1, 1);
   values->setColumnStretch(3, 1);
+  // The output path gets the whole width after its own short caption.
+  auto* output = new QHBoxLayout;
+  output->setSpacing(6);
+  output->addWidget(CaptionLabel(this, "File:"));
+  output->addWidget(lblOutput, 1);
 
   progbarFile = new QProgressBar(this);
   progbarFile->setObjectName("progbarFile");
@@ -152,6 +155,7 @@ void TfrmProgress::CreateControls() {
   auto* layout = new QVBoxLayout(this);
   layout->setSpacing(6);
   layout->addLayout(values);
+  layout->addLayout(output);
   layout->addWidget(progbarFile);
   layout->addWidget(imgPreview, 1);
   layout->addWidget(ckShutDown);
