@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "app/ConversionStart.h"
 #include "edit/FileEditsHook.h"
@@ -32,19 +34,22 @@ TConversionRun::TConversionRun(component::TVAvudaZOZ& converter, const app::TGlo
                                TFileListModel& files, QWidget* mainWindow, THost host)
     : m_converter(converter), m_global(global), m_files(files), m_mainWindow(mainWindow), m_host(std::move(host)) {
   const std::weak_ptr<bool> alive = m_alive;
-  m_converter.SetTriggerEventInMainThread(true);
+  // The handlers run in the converter's threads and only post: a worker
+  // that waited for the main thread would lose its time to whatever the
+  // main thread is doing.
+  m_converter.SetTriggerEventInMainThread(false);
   m_converter.SetPreviewBitmap(true);
   m_converter.SetOnCustomHook([this](component::TFFBaseComponent*, component::PHookInfo hook) {
     CCAVCCustomHook(hook);
   });
   m_converter.SetOnPreviewBitmap([this, alive](component::TFFBaseComponent*, const component::TPreviewInfo& info) {
-    if (!alive.expired()) CCAVCPreviewBitmap(info);
+    MailPreviewFrame(info, alive);
   });
   m_converter.SetOnProgress([this, alive](component::TFFBaseComponent*, component::PProgressInfo info) {
-    if (!alive.expired()) CCAVCProgress(*info);
+    platform::PostToMainThread([this, alive, report = *info] {
+      if (!alive.expired()) CCAVCProgress(report);
+    });
   });
-  // In the delivery thread: the work is passed on, in order, with its own
-  // copy of the record.
   m_converter.SetOnTerminate([this, alive](component::TFFBaseComponent*, const component::TTerminateInfo& info) {
     platform::PostToMainThread([this, alive, info] {
       if (!alive.expired()) CCAVCTerminate(info);
@@ -58,7 +63,7 @@ TConversionRun::~TConversionRun() {
   m_converter.SetOnPreviewBitmap(nullptr);
   m_converter.SetOnProgress(nullptr);
   m_converter.SetOnTerminate(nullptr);
-  // A hook may still be running in a worker with the handler it took.
+  // A handler may still be running in a worker with the copy it took.
   m_converter.Stop(true);
 }
 
@@ -128,9 +133,29 @@ void TConversionRun::CCAVCCustomHook(component::PHookInfo hook) {
   edit::ApplyFileEdits(*hook, *m_taskRecords.at(static_cast<size_t>(hook->TaskIndex)));
 }
 
-void TConversionRun::CCAVCPreviewBitmap(const component::TPreviewInfo& info) {
-  if (!m_progress || !info.Bitmap || info.Bitmap->Width() <= 0 || info.Bitmap->Height() <= 0) return;
-  m_progress->SetPreviewFrame(ImageFromBitmap(*info.Bitmap));
+// In the task's worker: the frame is copied and left for the main thread.
+void TConversionRun::MailPreviewFrame(const component::TPreviewInfo& info, const std::weak_ptr<bool>& alive) {
+  if (!info.Bitmap) return;
+  QImage frame = ImageFromBitmap(*info.Bitmap);
+  if (frame.isNull()) return;
+  {
+    std::lock_guard<std::mutex> hold(m_frameLock);
+    m_mailedFrame.swap(frame);
+    if (std::exchange(m_frameCallPosted, true)) return;
+  }
+  platform::PostToMainThread([this, alive] {
+    if (!alive.expired()) CCAVCPreviewBitmap();
+  });
+}
+
+void TConversionRun::CCAVCPreviewBitmap() {
+  QImage frame;
+  {
+    std::lock_guard<std::mutex> hold(m_frameLock);
+    frame.swap(m_mailedFrame);
+    m_frameCallPosted = false;
+  }
+  if (m_progress && !frame.isNull()) m_progress->SetPreviewFrame(std::move(frame));
 }
 
 void TConversionRun::CCAVCProgress(const component::TProgressInfo& info) {

@@ -4,23 +4,27 @@
 // Start builds one task per checked row (app::BuildConversionTasks) and
 // shows the progress window, whose showing starts the run; the command
 // returns at once, and the window, application-modal, keeps the rest of
-// the program out of reach until the run has ended. Progress and preview
-// frames arrive in the main thread; each task's end and the run's end
-// arrive in the converter's delivery thread and are passed to the main
-// thread in the order they happened. The run ends when the converter
-// reports it (task position -1): the commands come back, the task list is
-// cleared and the window closes.
+// the program out of reach until the run has ended. The converter's events
+// arrive in its threads, which never wait for the main thread: progress
+// reports and task ends are posted to it as copies, in the order they
+// happened, and preview frames go through a one-picture mailbox that the
+// main thread empties. The run ends when the converter reports it (task
+// position -1): the commands come back, the task list is cleared and the
+// window closes.
 //
-// Main thread only, apart from the handlers' first steps noted in the
-// source. The converter, the global object and the rows outlive the run
-// object; destroying it stops a run still going.
+// Main thread only, apart from the event handlers' first steps, which run
+// in the converter's threads as noted beside them. The converter, the
+// global object and the rows outlive the run object; destroying it stops a
+// run still going.
 #pragma once
 
+#include <QImage>
 #include <QObject>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "app/GlobalUnit.h"
@@ -55,7 +59,8 @@ class TConversionRun : public QObject {
   };
 
   // Connects the converter's events (frame hook, preview frames, progress,
-  // task end) and asks it for preview frames in the main thread.
+  // task end), asks for preview frames and has the events raised in the
+  // converter's own threads.
   // `mainWindow` becomes the progress window's parent.
   TConversionRun(component::TVAvudaZOZ& converter, const app::TGlobalObject& global, TFileListModel& files,
                  QWidget* mainWindow, THost host);
@@ -74,9 +79,10 @@ class TConversionRun : public QObject {
   TfrmProgress* ProgressWindow() const { return m_progress.get(); }
 
  private:
-  // Event handlers; all but the frame hook run in the main thread.
+  // Event handlers, in the main thread unless noted.
   void CCAVCCustomHook(component::PHookInfo hook);  // in the task's worker
-  void CCAVCPreviewBitmap(const component::TPreviewInfo& info);
+  void MailPreviewFrame(const component::TPreviewInfo& info, const std::weak_ptr<bool>& alive);  // in the task's worker
+  void CCAVCPreviewBitmap();  // takes the mailbox's frame
   void CCAVCProgress(const component::TProgressInfo& info);
   void CCAVCTerminate(const component::TTerminateInfo& info);
   void TaskEnded(const component::TTerminateInfo& info);
@@ -106,6 +112,12 @@ class TConversionRun : public QObject {
   bool m_runEndWaiting = false;  // the run end arrived inside StopAndWait; handled after it
   std::unique_ptr<TSleepInhibition> m_inhibition;  // held from the run's start to its end
   std::unique_ptr<TfrmProgress> m_progress;        // child of the main window; made by the first run
+
+  // The newest preview frame, dropped in by the worker; an older one not
+  // taken yet is replaced.
+  std::mutex m_frameLock;
+  QImage m_mailedFrame;          // guarded by m_frameLock
+  bool m_frameCallPosted = false;  // guarded by m_frameLock: a call that takes m_mailedFrame is queued
 };
 
 }  // namespace reelsmith::ui
