@@ -273,6 +273,21 @@ class ConversionRunTest : public QObject {
     QCOMPARE(m_files->Progress(0), QString("100%"));
   }
 
+  // The program going away in the middle of a run stops the run and lets
+  // the machine sleep again; what the run had posted meanwhile does nothing.
+  void TheProgramGoesWhileARunIsUnderWay() {
+    const Watchdog watchdog(180s);
+    AddAndWait({"long.mp4", "one.mp4"});
+    PauseAtTheFirstReport();
+    Button("btnStart")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(ProgressWindow()->findChild<QPushButton*>("btnResume")->isEnabled(), 60000);
+    QCOMPARE(m_session->held, 1);
+    m_window.reset();
+    QCOMPARE(m_session->held, 0);
+    for (int turn = 0; turn < 10; ++turn) QCoreApplication::processEvents();
+    QVERIFY(m_session->notified.isEmpty());
+  }
+
   // A task that fails on the way keeps the percentage it reached, marked
   // as failed, with the reason in the row's tooltip and the log; the end
   // actions do not run after a failed last task.
