@@ -258,7 +258,7 @@ int main(int argc, char** argv) {
     // The window's log box is hidden; the libraries' lines cost the same on both sides.
     component::FFLogger().SetLogLevel(component::llError);
 
-    std::vector<double> ratios, busiest, starts;
+    std::vector<double> ratios, cpuRatios, busiest, starts;
     std::printf("profile %d, %zu clips of %.0f s (720p H.264, 480p MPEG-4, 1080p30 H.264)\n", profile, files.size(),
                 seconds);
     std::printf("%-4s %8s %8s %9s %9s %12s %7s %14s %9s\n", "run", "cli s", "cli cpu", "window s", "win cpu",
@@ -279,6 +279,7 @@ int main(int argc, char** argv) {
         break;
       }
       ratios.push_back(cli.seconds / windowRun.seconds);
+      cpuRatios.push_back(windowRun.cpu / cli.cpu);
       busiest.push_back(windowRun.busiest);
       starts.push_back(windowRun.start);
       std::printf("%-4d %8.2f %8.2f %9.2f %9.2f %12.2f %7.3f %11.1f ms %6.0f ms\n", run + 1, cli.seconds, cli.cpu,
@@ -290,6 +291,8 @@ int main(int argc, char** argv) {
       const double busy = *std::max_element(busiest.begin(), busiest.end());
       std::printf("median speed %.3f of the command line's (target >= %.2f): %s\n", speed, kSpeedTarget,
                   speed >= kSpeedTarget ? "met" : "MISSED");
+      // Other processes stretch wall times, far less the work done.
+      std::printf("median CPU time %.3f of the command line's\n", Median(cpuRatios));
       std::printf("busiest 100 ms of the main thread %.1f ms (target < %.0f ms): %s\n", busy * 1000,
                   kBusyTarget * 1000, busy < kBusyTarget ? "met" : "MISSED");
       std::printf("the Start command itself (tasks built in the main thread): median %.0f ms\n",
