@@ -32,14 +32,14 @@ bool NameTakenByFile(const std::string& path) {
   return lstat(path.c_str(), &info) == 0;
 }
 
-std::string UsableOutputFolder(const std::string& settingsIniPath, TUserPrompt& prompt) {
-  std::string folder = ReadSetting(settingsIniPath, settings::kOutputDir);
+std::string UsableFolder(const std::string& settingsIniPath, const FolderSetting& setting, TUserPrompt& prompt) {
+  std::string folder = ReadSetting(settingsIniPath, setting);
   if (platform::DirectoryExists(folder) || platform::ForceDirectories(folder)) return folder;
   const std::string fallback = platform::DefaultOutputFolder();
   prompt.ShowMessage(kWarningCaption, "Cannot create output directory:" + folder +
                                           ".It will create default directory " + fallback + "!");
   platform::ForceDirectories(fallback);
-  WriteSetting(settingsIniPath, settings::kOutputDir, fallback);
+  WriteSetting(settingsIniPath, setting, fallback);
   return fallback;
 }
 
@@ -63,12 +63,17 @@ std::string SourceBaseName(const std::string& sourcePath) {
 
 std::string MakeOutputFileName(const std::string& settingsIniPath, const std::string& sourcePath,
                                const std::string& ext, TUserPrompt& prompt) {
-  const std::string folder = platform::WithTrailingSeparator(UsableOutputFolder(settingsIniPath, prompt));
+  const std::string folder =
+      platform::WithTrailingSeparator(UsableFolder(settingsIniPath, settings::kOutputDir, prompt));
   const std::string base = SourceBaseName(sourcePath);
   std::string candidate = folder + FittedName(base, "_(new)", ext);
   for (unsigned n = 1; NameTakenByFile(candidate); ++n)
     candidate = folder + FittedName(base, "_(new_" + std::to_string(n) + ")", ext);
   return candidate;
+}
+
+std::string UsableSnapshotFolder(const std::string& settingsIniPath, TUserPrompt& prompt) {
+  return UsableFolder(settingsIniPath, settings::kSnapOutputDir, prompt);
 }
 
 std::string CheckOutputFoldersOnShow(const std::string& settingsIniPath) {

@@ -18,6 +18,10 @@ namespace reelsmith::app {
 std::string MakeOutputFileName(const std::string& settingsIniPath, const std::string& sourcePath,
                                const std::string& ext, TUserPrompt& prompt);
 
+// The snapshot folder ("SnapOutPutDir"), created when missing; when that
+// fails, the same message and fallback as for the output folder above.
+std::string UsableSnapshotFolder(const std::string& settingsIniPath, TUserPrompt& prompt);
+
 // The check made when the main window is first shown: an output or snapshot
 // folder that cannot be written is replaced, without a message, by the
 // per-user fallback folder, which is stored (not created). Returns the

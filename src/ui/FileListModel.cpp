@@ -24,7 +24,8 @@ QVariant TFileListModel::data(const QModelIndex& index, int role) const {
     case Qt::AccessibleTextRole:
       return row.cells[static_cast<size_t>(index.column())];
     case Qt::ToolTipRole:
-      return index.column() == 0 ? row.cells[0] : QVariant();
+      if (index.column() == 0) return row.note.isEmpty() ? row.cells[0] : row.cells[0] + '\n' + row.note;
+      return row.note.isEmpty() ? QVariant() : QVariant(row.note);
     case Qt::CheckStateRole:
       return index.column() == 0 ? QVariant(row.checked ? Qt::Checked : Qt::Unchecked) : QVariant();
     case Qt::TextAlignmentRole:
@@ -113,5 +114,26 @@ void TFileListModel::SetChecked(int row, bool checked) {
 }
 
 const edit::TlvFilesRecord& TFileListModel::Record(int row) const { return *m_rows.at(static_cast<size_t>(row)).record; }
+
+edit::TlvFilesRecord& TFileListModel::Record(int row) { return *m_rows.at(static_cast<size_t>(row)).record; }
+
+QString TFileListModel::Progress(int row) const { return m_rows.at(static_cast<size_t>(row)).cells[kProgressColumn]; }
+
+void TFileListModel::SetProgress(int row, const QString& text) {
+  QString& cell = m_rows.at(static_cast<size_t>(row)).cells[kProgressColumn];
+  if (cell == text) return;
+  cell = text;
+  const QModelIndex changed = index(row, kProgressColumn);
+  emit dataChanged(changed, changed, {Qt::DisplayRole, Qt::AccessibleTextRole});
+}
+
+QString TFileListModel::Note(int row) const { return m_rows.at(static_cast<size_t>(row)).note; }
+
+void TFileListModel::SetNote(int row, const QString& note) {
+  QString& current = m_rows.at(static_cast<size_t>(row)).note;
+  if (current == note) return;
+  current = note;
+  emit dataChanged(index(row, 0), index(row, kFileListColumnCount - 1), {Qt::ToolTipRole});
+}
 
 }  // namespace reelsmith::ui

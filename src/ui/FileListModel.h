@@ -22,6 +22,7 @@ struct TFileListColumn {
 };
 
 inline constexpr int kFileListColumnCount = 5;
+inline constexpr int kProgressColumn = 4;
 inline constexpr std::array<TFileListColumn, kFileListColumnCount> kFileListColumns{{
     {"Source", 140, Qt::AlignLeft},
     {"Length", 65, Qt::AlignRight},
@@ -59,10 +60,22 @@ class TFileListModel : public QAbstractTableModel {
   bool IsChecked(int row) const;
   void SetChecked(int row, bool checked);
   const edit::TlvFilesRecord& Record(int row) const;
+  // The record itself, for the conversion start, which completes it; it
+  // stays at its address while the row exists.
+  edit::TlvFilesRecord& Record(int row);
+
+  // The "Progress" cell's text.
+  QString Progress(int row) const;
+  void SetProgress(int row, const QString& text);
+  // Why the row's last conversion failed; shown as the tooltip of its
+  // cells (after the source path in the first one). Empty: no note.
+  QString Note(int row) const;
+  void SetNote(int row, const QString& note);
 
  private:
   struct TRow {
     std::array<QString, kFileListColumnCount> cells;
+    QString note;
     bool checked = true;
     // Held by pointer: a conversion's frame hook keeps reading the record
     // while rows before it are removed.

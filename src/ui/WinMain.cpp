@@ -21,11 +21,13 @@
 #include "platform/Paths.h"
 #include "platform/Shell.h"
 #include "ui/AddFilesFilter.h"
+#include "ui/ConversionRun.h"
 #include "ui/DrawnIcons.h"
 #include "ui/FileAdder.h"
 #include "ui/FileListModel.h"
 #include "ui/FileListView.h"
 #include "ui/PreviewPane.h"
+#include "ui/Previewer.h"
 #include "ui/ProfileBox.h"
 #include "ui/Questions.h"
 #include "ui/WebLinks.h"
@@ -90,6 +92,13 @@ TfrmMain::TfrmMain() : m_global(app::CreateGlobalObject()), m_opener(platform::O
   setObjectName("frmMain");
   CreateControls();
   ConnectCommands();
+  m_converter.SetPreviewWindowFactory(PreviewerFactory());
+  m_run = std::make_unique<TConversionRun>(
+      m_converter, *m_global, *m_files, this,
+      TConversionRun::THost{.StopPreview = [this] { m_player.Stop(true); },
+                            .OpenOutputFolder = [this] { btnOpenClick(); },
+                            .EnableCommands = [this](bool enabled) { EnableCommands(enabled); },
+                            .Log = [this](const QString& line) { AppendLog(line); }});
 
   using app::ProfileInstallResult;
   const ProfileInstallResult installed =
@@ -122,6 +131,7 @@ TfrmMain::TfrmMain() : m_global(app::CreateGlobalObject()), m_opener(platform::O
 // the window is still whole, and not by the members' destructors.
 TfrmMain::~TfrmMain() {
   m_adder->Cancel();
+  m_run.reset();
   m_converter.Stop(true);
   m_player.Stop(true);
   component::FFLogger().SetOnLog(nullptr);
@@ -265,6 +275,8 @@ void TfrmMain::ConnectCommands() {
   for (QAction* clear : {m_menus.fileClear, m_menus.editClear})
     connect(clear, &QAction::triggered, this, &TfrmMain::btnClearClick);
   connect(m_menus.fileSettings, &QAction::triggered, this, &TfrmMain::btnSettingsClick);
+  for (QAction* start : {m_menus.fileStart, m_menus.editStart})
+    connect(start, &QAction::triggered, this, &TfrmMain::btnStartClick);
   connect(m_menus.fileExit, &QAction::triggered, this, &QWidget::close);
   connect(m_menus.editInformation, &QAction::triggered, this, &TfrmMain::ShowFileInfo);
   connect(m_menus.helpHelp, &QAction::triggered, this, [this] { OpenPage(m_global->HelpUrl()); });
@@ -277,6 +289,8 @@ void TfrmMain::ConnectCommands() {
   connect(btnRemove, &QToolButton::clicked, this, &TfrmMain::btnRemoveClick);
   connect(btnClear, &QToolButton::clicked, this, &TfrmMain::btnClearClick);
   connect(btnSettings, &QToolButton::clicked, this, &TfrmMain::btnSettingsClick);
+  connect(btnStart, &QToolButton::clicked, this, &TfrmMain::btnStartClick);
+  connect(btnStartBelow, &QPushButton::clicked, this, &TfrmMain::btnStartClick);
   connect(btnExit, &QToolButton::clicked, this, &QWidget::close);
   connect(btnPreference, &QToolButton::clicked, this, &TfrmMain::ShowPreferences);
   connect(btnWebsite, &QToolButton::clicked, this, [this] { OpenPage(m_global->WebsiteUrl()); });
@@ -329,9 +343,7 @@ void TfrmMain::ShutDown() {
   m_adder->Cancel();
   m_profileBox->HideList();
   m_profileBox->SaveState();
-  m_converter.SetOnCustomHook(nullptr);
-  m_converter.SetOnProgress(nullptr);
-  m_converter.SetOnTerminate(nullptr);
+  m_run.reset();  // disconnects the conversion events and stops the run
   m_converter.Stop(true);
   m_player.Stop(true);
   component::FFLogger().SetOnLog(nullptr);
@@ -389,6 +401,23 @@ void TfrmMain::btnSettingsClick() {
 void TfrmMain::btnOptionsClick() {
   m_profileBox->SaveState();
   btnSettingsClick();
+}
+
+void TfrmMain::btnStartClick() {
+  if (m_shutDown || !LoadConverterLibraries()) return;
+  m_run->Start();
+}
+
+void TfrmMain::EnableCommands(bool enabled) {
+  btnAdd->setEnabled(enabled);
+  for (QAction* add : {m_menus.fileAdd, m_menus.editAdd}) add->setEnabled(enabled);
+  if (enabled) {
+    UpdateCommands();
+    return;
+  }
+  for (QWidget* button : std::initializer_list<QWidget*>{btnRemove, btnClear, btnStart, btnStartBelow})
+    button->setEnabled(false);
+  for (QAction* action : {m_menus.fileRemove, m_menus.fileClear, m_menus.fileStart}) action->setEnabled(false);
 }
 
 void TfrmMain::btnBrowsClick() {

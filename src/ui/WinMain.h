@@ -26,6 +26,7 @@ class QToolButton;
 
 namespace reelsmith::ui {
 
+class TConversionRun;
 class TFileAdder;
 class TFileListModel;
 class TFileListView;
@@ -81,6 +82,7 @@ class TfrmMain : public QWidget {
   // stored profile. The button beside the profile box first stores the
   // list's group states, so that the dialog's list opens alike.
   void btnSettingsClick();
+  void btnStartClick();
   void btnOptionsClick();
   void btnBrowsClick();
   void btnOpenClick();
@@ -97,6 +99,9 @@ class TfrmMain : public QWidget {
   void RowAdded(int row);
   // Remove, Clear and Start need rows.
   void UpdateCommands();
+  // Add, Remove, Clear and Start: all off while a conversion runs; on again
+  // under the rule above.
+  void EnableCommands(bool enabled);
   void AppendLog(const QString& line);
   // After the exit question's Yes: the group states saved, the component's
   // events disconnected and its run stopped, the player stopped, and the
@@ -106,6 +111,9 @@ class TfrmMain : public QWidget {
   std::unique_ptr<app::TGlobalObject> m_global;  // null once shut down
   component::TVAvudaZOZ m_converter;
   player::TDORirude m_player;
+  // Start, the converter's events and the progress window; null once shut
+  // down.
+  std::unique_ptr<TConversionRun> m_run;
   TDesktopOpener m_opener;
   bool m_shown = false;     // the first show's work is done
   bool m_shutDown = false;  // the close was confirmed
