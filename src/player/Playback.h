@@ -32,6 +32,7 @@
 
 #include "component/FFmpegPtr.h"
 #include "engine/Bitmap.h"
+#include "player/AudioClock.h"
 #include "player/FFPlay.h"
 #include "player/PacketQueue.h"
 #include "player/PlayerDisplay.h"
@@ -144,6 +145,9 @@ class TPlayback {
 
   // AudioOutput.cpp
   bool OpenAudio(std::string& error);
+  // Video thread, before the first picture's display time is set: waits
+  // until the device consumes sound, 3 s at most.
+  void AwaitDeviceStart();
   void CloseAudio();
   static void AudioCallback(void* opaque, std::uint8_t* stream, int length);
   void FillAudio(std::uint8_t* stream, int length);
@@ -244,11 +248,8 @@ class TPlayback {
   double m_audioClock = 0.0;   // end of the decoded sound
   int m_audioBufferSize = 0;   // bytes decoded into m_audioBuffer
   int m_audioBufferIndex = 0;  // bytes of it already played
-  double m_audioCallbackTime = 0.0;
-  // What the last callback handed to the device: the time of the end of
-  // its sound, and how many seconds of it were sound rather than silence.
-  double m_handedOutEnd = 0.0;
-  double m_handedOutSound = 0.0;
+  THandedOutSound m_handedOut;  // by the last callback; its latency is the device's
+  double m_lastCallbackTime = 0.0;  // wall clock; 0 before the first callback
   bool m_audioBufferSilent = true;  // the decode buffer holds silence
   // After a flush with pictures and sound, the sound waits for the first
   // new picture and starts when that picture's time comes, so that both
@@ -260,6 +261,14 @@ class TPlayback {
   double m_firstPicturePts = 0.0;  // seconds
   double m_firstPictureDue = 0.0;  // wall clock
   double m_largestDifference = 0.0;
+  // A device may take the first hand-out and then ask for nothing for a
+  // while (a PulseAudio stream on an idle sink: up to 2 s); the sound is
+  // not heard then, and pictures timed from the wall clock would run ahead
+  // of it and stand still once it comes. The first picture therefore waits
+  // until the device consumes: a callback that came at least a quarter of
+  // a buffer after the one before (the hand-outs of a prefill come back to
+  // back). Set by the callback, never cleared while the device is open.
+  TManualEvent m_deviceConsumes;
   int m_readPauseResult = 0;  // the demuxer's answer to the last pause or play
   double m_pauseStart = 0.0;  // wall clock at which playback was paused
 

@@ -195,6 +195,7 @@ bool TPlayback::QueuePicture(AVFrame* frame, double pts) {
   HookPicture(overlay, pts);
 
   entry.pts = pts;
+  if (m_awaitingFirstPicture) AwaitDeviceStart();
   const double target = TargetTime(pts, std::exchange(m_awaitingFirstPicture, false));
   hold.lock();
   entry.target = target;
