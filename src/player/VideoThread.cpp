@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <utility>
 
 #include "component/FFmpegLogger.h"
@@ -195,12 +196,24 @@ bool TPlayback::QueuePicture(AVFrame* frame, double pts) {
   HookPicture(overlay, pts);
 
   entry.pts = pts;
-  if (m_awaitingFirstPicture) AwaitDeviceStart();
-  const double target = TargetTime(pts, std::exchange(m_awaitingFirstPicture, false));
+  const bool first = std::exchange(m_awaitingFirstPicture, false);
+  const bool deviceIdle = first && m_audioStream && !m_deviceConsumes.IsSet();
+  // While the sound device has not started consuming, the first picture
+  // is queued without a display time (the refresh leaves it at the head)
+  // and shown as a still; it is timed once the device runs.
+  const double target = deviceIdle ? std::numeric_limits<double>::infinity() : TargetTime(pts, first);
   hold.lock();
   entry.target = target;
   m_pictureWrite = (m_pictureWrite + 1) % kPictureQueueSize;
   ++m_pictureCount;
+  m_pictureChanged.notify_all();
+  if (!deviceIdle) return true;
+  hold.unlock();
+  m_loopQueue.Post(TPlayLoopEvent::Expose);
+  AwaitDeviceStart();
+  const double due = TargetTime(pts, true);
+  hold.lock();
+  entry.target = due;
   m_pictureChanged.notify_all();
   return true;
 }
