@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 #include "component/FFmpegLogger.h"
 #include "player/Playback.h"
@@ -91,6 +92,15 @@ void TPlayback::FillAudio(std::uint8_t* stream, int length) {
   const bool mute = m_player.Mute();
   const int volume = m_player.AudioVolume();
   const double bytesPerSecond = 2.0 * m_audioChannels * m_audioSampleRate;
+  {
+    std::lock_guard<std::mutex> hold(m_clockLock);
+    if (std::exchange(m_dropSoundBeforeFlush, false)) {
+      m_audioBufferSize = 0;
+      m_audioBufferIndex = 0;
+      m_audioBufferSilent = true;
+      m_droppingUntilFlush = true;
+    }
+  }
   if (!m_deviceConsumes.IsSet()) {
     std::lock_guard<std::mutex> hold(m_clockLock);
     if (m_lastCallbackTime > 0.0 && callbackTime - m_lastCallbackTime >= 0.25 * length / bytesPerSecond) {
@@ -219,6 +229,10 @@ int TPlayback::DecodeAudio() {
   for (;;) {
     if (!m_audioDecoderHungry) {
       if (ff::avcodec.avcodec_receive_frame(codec, frame) >= 0) {
+        if (m_droppingUntilFlush) {
+          ff::avutil.av_frame_unref(frame);
+          continue;
+        }
         if (frame->pts != AV_NOPTS_VALUE) {
           std::lock_guard<std::mutex> hold(m_clockLock);
           m_audioClock = frame->pts * av_q2d(m_audioStream->time_base);
@@ -237,8 +251,14 @@ int TPlayback::DecodeAudio() {
     if (m_audioQueue.Take(entry, false) != TPacketQueue::TakeResult::Taken) return -1;
     if (entry.IsFlush()) {
       ff::avcodec.avcodec_flush_buffers(codec);
+      // A callback already under way when the seek came reaches the marker
+      // itself; the next one must then drop nothing.
+      m_droppingUntilFlush = false;
+      std::lock_guard<std::mutex> hold(m_clockLock);
+      m_dropSoundBeforeFlush = false;
       continue;
     }
+    if (m_droppingUntilFlush) continue;
     const int sent = ff::avcodec.avcodec_send_packet(codec, entry.packet.get());
     if (sent < 0 && sent != AVERROR(EAGAIN)) {
       FFLogger().Log(&m_player, component::llInfo, "avcodec_decode_audio2() failed");

@@ -135,6 +135,12 @@ void TPlayback::HoldSoundForFirstPicture() {
   m_firstPictureKnown = false;
 }
 
+void TPlayback::DropSoundBeforeFlush() {
+  if (!m_audioStream) return;
+  std::lock_guard<std::mutex> hold(m_clockLock);
+  m_dropSoundBeforeFlush = true;
+}
+
 bool TPlayback::SetPaused(bool paused) {
   std::lock_guard<std::mutex> toggle(m_toggleLock);
   if (m_paused == paused) return false;

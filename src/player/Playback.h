@@ -170,6 +170,8 @@ class TPlayback {
   double TargetTime(double pts, bool first);
   // Reader, before the flush markers go into the queues.
   void HoldSoundForFirstPicture();
+  // Reader, at a seek, before the flush marker goes into the audio queue.
+  void DropSoundBeforeFlush();
   void TogglePauseLocked();  // under m_toggleLock
   double FrameDuration() const;
 
@@ -257,6 +259,13 @@ class TPlayback {
   // the decoder took over its first picture (a key frame after a seek).
   bool m_soundWaits = false;
   double m_soundWaitSince = 0.0;   // wall clock
+  // A seek asked for the sound before it to go: what is left in the decode
+  // buffer, and whatever the decoder and the queue give until the flush
+  // marker. Otherwise that sound, up to a decoded frame from before the
+  // seek, was taken for the first sound after it: the sound waited for a
+  // picture of its own time (the distance of the seek) and then jumped.
+  // Set by the reader, taken by the next callback or cleared at the marker.
+  bool m_dropSoundBeforeFlush = false;
   bool m_firstPictureKnown = false;
   double m_firstPicturePts = 0.0;  // seconds
   double m_firstPictureDue = 0.0;  // wall clock
@@ -295,6 +304,7 @@ class TPlayback {
   std::vector<std::uint8_t> m_audioBuffer;
   component::FramePtr m_audioFrame;
   bool m_audioDecoderHungry = true;  // the decoder wants another packet
+  bool m_droppingUntilFlush = false;  // sound before a seek's flush marker is thrown away
 
   // The waveform's sample ring, guarded by m_sampleLock.
   std::mutex m_sampleLock;

@@ -84,7 +84,8 @@ void TPlayback::VideoThread() {
 }
 
 // 1 with a picture in `frame` and its timestamp (stream time base) in
-// `pts`; 0 after a flush; -1 once the queue is aborted.
+// `pts` (NaN when it has none); 0 after a flush; -1 once the queue is
+// aborted.
 int TPlayback::NextPicture(AVFrame* frame, double& pts) {
   AVCodecContext* codec = m_videoCodec.get();
   for (;;) {
@@ -106,7 +107,7 @@ int TPlayback::NextPicture(AVFrame* frame, double& pts) {
       else if (dts != AV_NOPTS_VALUE)
         pts = static_cast<double>(dts);
       else
-        pts = 0.0;
+        pts = std::numeric_limits<double>::quiet_NaN();
       return 1;
     }
     TPacketQueue::TEntry entry;
@@ -149,7 +150,10 @@ void TPlayback::FlushVideo() {
 bool TPlayback::QueuePicture(AVFrame* frame, double pts) {
   {
     std::lock_guard<std::mutex> hold(m_clockLock);
-    if (pts != 0.0)
+    // A picture without a time of its own follows the one before. A time
+    // of 0 is a time: the first picture after a seek to the start, taken
+    // for one without, was given the time predicted before the seek.
+    if (!std::isnan(pts))
       m_videoClock = pts;
     else
       pts = m_videoClock;
