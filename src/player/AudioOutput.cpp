@@ -2,7 +2,9 @@
 // queue into 16-bit samples on demand, mixes them at the player's volume
 // (or silence when muted) and moves the audio clock on.
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <utility>
 
 #include "component/FFmpegLogger.h"
 #include "player/Playback.h"
@@ -21,6 +23,9 @@ constexpr double kLongestSoundWait = 1.0;
 // A sound start further off than this is a jump in the timestamps: the
 // sound starts at once and the pictures follow it.
 constexpr double kLongestSoundDelay = 10.0;
+// A device that has not consumed by then is taken as running.
+constexpr auto kLongestDeviceStart = std::chrono::seconds(3);
+constexpr auto kDeviceStartPoll = std::chrono::milliseconds(10);
 
 }  // namespace
 
@@ -52,9 +57,22 @@ bool TPlayback::OpenAudio(std::string& error) {
   }
   m_audioChannels = channels;
   m_audioSampleRate = parameters->sample_rate;
+  const char* driver = ff::sdl.SDL_GetCurrentAudioDriver();
+  const bool dummy = driver && std::strcmp(driver, "dummy") == 0;
+  {
+    std::lock_guard<std::mutex> hold(m_clockLock);
+    m_handedOut.latency = DeviceLatency(dummy, static_cast<double>(obtained.samples) / obtained.freq);
+  }
   m_audioBuffer.assign(kDecodeBufferBytes, 0);
   m_audioFrame = std::move(frame);
   return true;
+}
+
+void TPlayback::AwaitDeviceStart() {
+  if (!m_audioStream) return;
+  const auto deadline = std::chrono::steady_clock::now() + kLongestDeviceStart;
+  while (!m_abort && std::chrono::steady_clock::now() < deadline)
+    if (m_deviceConsumes.WaitFor(kDeviceStartPoll)) return;
 }
 
 // Returns once the callback has run for the last time.
@@ -74,6 +92,25 @@ void TPlayback::FillAudio(std::uint8_t* stream, int length) {
   const bool mute = m_player.Mute();
   const int volume = m_player.AudioVolume();
   const double bytesPerSecond = 2.0 * m_audioChannels * m_audioSampleRate;
+  {
+    std::lock_guard<std::mutex> hold(m_clockLock);
+    if (std::exchange(m_dropSoundBeforeFlush, false)) {
+      m_audioBufferSize = 0;
+      m_audioBufferIndex = 0;
+      m_audioBufferSilent = true;
+      m_droppingUntilFlush = true;
+    }
+  }
+  if (!m_deviceConsumes.IsSet()) {
+    std::lock_guard<std::mutex> hold(m_clockLock);
+    if (m_lastCallbackTime > 0.0 && callbackTime - m_lastCallbackTime >= 0.25 * length / bytesPerSecond) {
+      m_deviceConsumes.Set();
+      // The sound's wait for the first picture counts from here: that
+      // picture waited for this moment too.
+      m_soundWaitSince = callbackTime;
+    }
+    m_lastCallbackTime = callbackTime;
+  }
   const int leading = SilenceBeforeSound(callbackTime, length);
   std::memset(stream, 0, static_cast<std::size_t>(leading));
   stream += leading;
@@ -110,9 +147,9 @@ void TPlayback::FillAudio(std::uint8_t* stream, int length) {
   }
   std::lock_guard<std::mutex> hold(m_clockLock);
   const int unplayed = m_audioBufferSilent ? 0 : m_audioBufferSize - m_audioBufferIndex;
-  m_handedOutEnd = m_audioClock - unplayed / bytesPerSecond;
-  m_handedOutSound = soundBytes / bytesPerSecond;
-  m_audioCallbackTime = callbackTime + leading / bytesPerSecond;
+  m_handedOut.end = m_audioClock - unplayed / bytesPerSecond;
+  m_handedOut.sound = soundBytes / bytesPerSecond;
+  m_handedOut.callbackTime = callbackTime + leading / bytesPerSecond;
 }
 
 // The decode buffer after DecodeAudio gave `size` bytes (silence when
@@ -133,11 +170,12 @@ void TPlayback::FillDecodeBuffer(int size) {
 
 // Bytes of silence this callback hands out before any sound: all of
 // `length` while the sound waits for the first picture after a flush (or
-// for that picture's time, more than a callback away); then as many as put
-// the next sample at the moment the picture with the same time is due.
+// for that picture's time, more than a callback away); then as many as have
+// the next sample heard (after the device's latency) at the moment the
+// picture with the same time is due.
 // The sound waiting meanwhile stays in the decode buffer.
 int TPlayback::SilenceBeforeSound(double callbackTime, int length) {
-  double pictureDue, picturePts;
+  double pictureDue, picturePts, latency;
   {
     std::lock_guard<std::mutex> hold(m_clockLock);
     if (!m_soundWaits) return 0;
@@ -148,6 +186,7 @@ int TPlayback::SilenceBeforeSound(double callbackTime, int length) {
     }
     pictureDue = m_firstPictureDue;
     picturePts = m_firstPicturePts;
+    latency = m_handedOut.latency;
   }
   if (m_paused) return length;
   const double bytesPerSecond = 2.0 * m_audioChannels * m_audioSampleRate;
@@ -170,7 +209,7 @@ int TPlayback::SilenceBeforeSound(double callbackTime, int length) {
     std::lock_guard<std::mutex> hold(m_clockLock);
     soundPts = m_audioClock - (size - index) / bytesPerSecond;
   }
-  const double lead = pictureDue + (soundPts - picturePts) - callbackTime;
+  const double lead = pictureDue + (soundPts - picturePts) - callbackTime - latency;
   if (lead >= length / bytesPerSecond && lead < kLongestSoundDelay) return length;
   {
     std::lock_guard<std::mutex> hold(m_clockLock);
@@ -190,6 +229,10 @@ int TPlayback::DecodeAudio() {
   for (;;) {
     if (!m_audioDecoderHungry) {
       if (ff::avcodec.avcodec_receive_frame(codec, frame) >= 0) {
+        if (m_droppingUntilFlush) {
+          ff::avutil.av_frame_unref(frame);
+          continue;
+        }
         if (frame->pts != AV_NOPTS_VALUE) {
           std::lock_guard<std::mutex> hold(m_clockLock);
           m_audioClock = frame->pts * av_q2d(m_audioStream->time_base);
@@ -208,8 +251,14 @@ int TPlayback::DecodeAudio() {
     if (m_audioQueue.Take(entry, false) != TPacketQueue::TakeResult::Taken) return -1;
     if (entry.IsFlush()) {
       ff::avcodec.avcodec_flush_buffers(codec);
+      // A callback already under way when the seek came reaches the marker
+      // itself; the next one must then drop nothing.
+      m_droppingUntilFlush = false;
+      std::lock_guard<std::mutex> hold(m_clockLock);
+      m_dropSoundBeforeFlush = false;
       continue;
     }
+    if (m_droppingUntilFlush) continue;
     const int sent = ff::avcodec.avcodec_send_packet(codec, entry.packet.get());
     if (sent < 0 && sent != AVERROR(EAGAIN)) {
       FFLogger().Log(&m_player, component::llInfo, "avcodec_decode_audio2() failed");

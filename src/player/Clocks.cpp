@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "player/AudioClock.h"
 #include "player/Playback.h"
 
 namespace reelsmith::player {
@@ -28,13 +29,20 @@ double TPlayback::Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// The time of the sound being heard: what the last callback handed to the
-// device is heard from that callback on, one sample after the other, so the
-// clock moves smoothly between callbacks and stands still over silence.
-double TPlayback::AudioClockLocked() const {
-  const double heard = std::min(Now() - m_audioCallbackTime, m_handedOutSound);
-  return m_handedOutEnd - m_handedOutSound + std::max(heard, 0.0);
+double HeardSoundTime(const THandedOutSound& handed, double now) {
+  const double elapsed = std::clamp(now - handed.callbackTime, 0.0, handed.latency + handed.sound);
+  return handed.end - handed.sound - handed.latency + elapsed;
 }
+
+double DeviceLatency(bool dummyDriver, double bufferSeconds) {
+  constexpr double kHeldBuffers = 0.4;
+  return dummyDriver ? 0.0 : kHeldBuffers * bufferSeconds;
+}
+
+// The time of the sound being heard, from what the last callback handed
+// to the device: the clock moves smoothly between callbacks and stands
+// still over silence.
+double TPlayback::AudioClockLocked() const { return HeardSoundTime(m_handedOut, Now()); }
 
 double TPlayback::VideoClockLocked() const {
   if (m_paused) return m_currentPts;
@@ -45,7 +53,7 @@ double TPlayback::VideoClockLocked() const {
 // Whether the sound heard now is past `pts`; true when there is no sound
 // to judge by (none, not started yet, or run out).
 bool TPlayback::SoundPassedLocked(double pts) const {
-  if (!m_audioStream || m_soundWaits || m_handedOutSound <= 0.0) return true;
+  if (!m_audioStream || m_soundWaits || m_handedOut.sound <= 0.0) return true;
   return AudioClockLocked() > pts;
 }
 
@@ -54,7 +62,7 @@ bool TPlayback::SoundPassedLocked(double pts) const {
 // thread was held up while the pictures' were not. Half a picture's
 // duration; a difference of 10 s or more is a jump, not a delay.
 bool TPlayback::SoundBehindLocked(double pts) const {
-  if (!m_audioStream || m_soundWaits || m_handedOutSound <= 0.0) return false;
+  if (!m_audioStream || m_soundWaits || m_handedOut.sound <= 0.0) return false;
   const double behind = pts - AudioClockLocked();
   return behind > 0.5 * m_lastFrameDelay && behind < kLargestCorrectedDifference;
 }
@@ -125,6 +133,12 @@ void TPlayback::HoldSoundForFirstPicture() {
   m_soundWaits = true;
   m_soundWaitSince = Now();
   m_firstPictureKnown = false;
+}
+
+void TPlayback::DropSoundBeforeFlush() {
+  if (!m_audioStream) return;
+  std::lock_guard<std::mutex> hold(m_clockLock);
+  m_dropSoundBeforeFlush = true;
 }
 
 bool TPlayback::SetPaused(bool paused) {

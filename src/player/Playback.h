@@ -32,6 +32,7 @@
 
 #include "component/FFmpegPtr.h"
 #include "engine/Bitmap.h"
+#include "player/AudioClock.h"
 #include "player/FFPlay.h"
 #include "player/PacketQueue.h"
 #include "player/PlayerDisplay.h"
@@ -144,6 +145,9 @@ class TPlayback {
 
   // AudioOutput.cpp
   bool OpenAudio(std::string& error);
+  // Video thread, before the first picture's display time is set: waits
+  // until the device consumes sound, 3 s at most.
+  void AwaitDeviceStart();
   void CloseAudio();
   static void AudioCallback(void* opaque, std::uint8_t* stream, int length);
   void FillAudio(std::uint8_t* stream, int length);
@@ -166,6 +170,8 @@ class TPlayback {
   double TargetTime(double pts, bool first);
   // Reader, before the flush markers go into the queues.
   void HoldSoundForFirstPicture();
+  // Reader, at a seek, before the flush marker goes into the audio queue.
+  void DropSoundBeforeFlush();
   void TogglePauseLocked();  // under m_toggleLock
   double FrameDuration() const;
 
@@ -244,11 +250,8 @@ class TPlayback {
   double m_audioClock = 0.0;   // end of the decoded sound
   int m_audioBufferSize = 0;   // bytes decoded into m_audioBuffer
   int m_audioBufferIndex = 0;  // bytes of it already played
-  double m_audioCallbackTime = 0.0;
-  // What the last callback handed to the device: the time of the end of
-  // its sound, and how many seconds of it were sound rather than silence.
-  double m_handedOutEnd = 0.0;
-  double m_handedOutSound = 0.0;
+  THandedOutSound m_handedOut;  // by the last callback; its latency is the device's
+  double m_lastCallbackTime = 0.0;  // wall clock; 0 before the first callback
   bool m_audioBufferSilent = true;  // the decode buffer holds silence
   // After a flush with pictures and sound, the sound waits for the first
   // new picture and starts when that picture's time comes, so that both
@@ -256,10 +259,25 @@ class TPlayback {
   // the decoder took over its first picture (a key frame after a seek).
   bool m_soundWaits = false;
   double m_soundWaitSince = 0.0;   // wall clock
+  // A seek asked for the sound before it to go: what is left in the decode
+  // buffer, and whatever the decoder and the queue give until the flush
+  // marker. Otherwise that sound, up to a decoded frame from before the
+  // seek, was taken for the first sound after it: the sound waited for a
+  // picture of its own time (the distance of the seek) and then jumped.
+  // Set by the reader, taken by the next callback or cleared at the marker.
+  bool m_dropSoundBeforeFlush = false;
   bool m_firstPictureKnown = false;
   double m_firstPicturePts = 0.0;  // seconds
   double m_firstPictureDue = 0.0;  // wall clock
   double m_largestDifference = 0.0;
+  // A device may take the first hand-out and then ask for nothing for a
+  // while (a PulseAudio stream on an idle sink: up to 2 s); the sound is
+  // not heard then, and pictures timed from the wall clock would run ahead
+  // of it and stand still once it comes. The first picture therefore waits
+  // until the device consumes: a callback that came at least a quarter of
+  // a buffer after the one before (the hand-outs of a prefill come back to
+  // back). Set by the callback, never cleared while the device is open.
+  TManualEvent m_deviceConsumes;
   int m_readPauseResult = 0;  // the demuxer's answer to the last pause or play
   double m_pauseStart = 0.0;  // wall clock at which playback was paused
 
@@ -286,6 +304,7 @@ class TPlayback {
   std::vector<std::uint8_t> m_audioBuffer;
   component::FramePtr m_audioFrame;
   bool m_audioDecoderHungry = true;  // the decoder wants another packet
+  bool m_droppingUntilFlush = false;  // sound before a seek's flush marker is thrown away
 
   // The waveform's sample ring, guarded by m_sampleLock.
   std::mutex m_sampleLock;

@@ -252,6 +252,7 @@ void TPlayback::PerformSeek() {
     m_pictureReady.Set();
   } else {
     HoldSoundForFirstPicture();
+    DropSoundBeforeFlush();
     for (TPacketQueue* queue : {&m_audioQueue, &m_videoQueue, &m_subtitleQueue}) queue->Clear();
     if (m_audioStream) m_audioQueue.PutFlush();
     if (m_subtitleStream) m_subtitleQueue.PutFlush();

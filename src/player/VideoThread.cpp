@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <utility>
 
 #include "component/FFmpegLogger.h"
@@ -83,7 +84,8 @@ void TPlayback::VideoThread() {
 }
 
 // 1 with a picture in `frame` and its timestamp (stream time base) in
-// `pts`; 0 after a flush; -1 once the queue is aborted.
+// `pts` (NaN when it has none); 0 after a flush; -1 once the queue is
+// aborted.
 int TPlayback::NextPicture(AVFrame* frame, double& pts) {
   AVCodecContext* codec = m_videoCodec.get();
   for (;;) {
@@ -105,7 +107,7 @@ int TPlayback::NextPicture(AVFrame* frame, double& pts) {
       else if (dts != AV_NOPTS_VALUE)
         pts = static_cast<double>(dts);
       else
-        pts = 0.0;
+        pts = std::numeric_limits<double>::quiet_NaN();
       return 1;
     }
     TPacketQueue::TEntry entry;
@@ -148,7 +150,10 @@ void TPlayback::FlushVideo() {
 bool TPlayback::QueuePicture(AVFrame* frame, double pts) {
   {
     std::lock_guard<std::mutex> hold(m_clockLock);
-    if (pts != 0.0)
+    // A picture without a time of its own follows the one before. A time
+    // of 0 is a time: the first picture after a seek to the start, taken
+    // for one without, was given the time predicted before the seek.
+    if (!std::isnan(pts))
       m_videoClock = pts;
     else
       pts = m_videoClock;
@@ -195,11 +200,24 @@ bool TPlayback::QueuePicture(AVFrame* frame, double pts) {
   HookPicture(overlay, pts);
 
   entry.pts = pts;
-  const double target = TargetTime(pts, std::exchange(m_awaitingFirstPicture, false));
+  const bool first = std::exchange(m_awaitingFirstPicture, false);
+  const bool deviceIdle = first && m_audioStream && !m_deviceConsumes.IsSet();
+  // While the sound device has not started consuming, the first picture
+  // is queued without a display time (the refresh leaves it at the head)
+  // and shown as a still; it is timed once the device runs.
+  const double target = deviceIdle ? std::numeric_limits<double>::infinity() : TargetTime(pts, first);
   hold.lock();
   entry.target = target;
   m_pictureWrite = (m_pictureWrite + 1) % kPictureQueueSize;
   ++m_pictureCount;
+  m_pictureChanged.notify_all();
+  if (!deviceIdle) return true;
+  hold.unlock();
+  m_loopQueue.Post(TPlayLoopEvent::Expose);
+  AwaitDeviceStart();
+  const double due = TargetTime(pts, true);
+  hold.lock();
+  entry.target = due;
   m_pictureChanged.notify_all();
   return true;
 }

@@ -64,7 +64,7 @@ void TPlayback::DrawWaveform() {
       {
         std::lock_guard<std::mutex> clock(m_clockLock);
         remaining = (m_audioBufferSize - m_audioBufferIndex) / (2 * channels);
-        sinceCallback = Now() - m_audioCallbackTime;
+        sinceCallback = Now() - m_handedOut.callbackTime - m_handedOut.latency;
       }
       // Back from the newest sample to about what is heard now.
       const int delay = std::max(width, static_cast<int>(remaining - sinceCallback * sampleRate) + 2 * width);

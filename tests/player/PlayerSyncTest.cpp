@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <thread>
+#include <vector>
 
 #include "player/PlayerTestSupport.h"
 #include "support/ShiftedAudio.h"
@@ -70,6 +72,32 @@ TEST_F(PlayerTest, AStallOfTheWholeProcessDropsNoPicturesToCatchUp) {
   // then finds behind the sound is rightly dropped. Beside two processes
   // spinning on both cores that cost 0 or 1 picture a run.
   EXPECT_LE(player.Statistics().PicturesDropped, 2);
+}
+
+// A seek back to the start during playback goes on at once. Two faults
+// stopped the pictures there for about as long as had been played: the
+// first picture, at time 0, was taken for one without a time and given the
+// time predicted before the seek, so the pictures after it waited for the
+// sound to reach that time and were dropped once it had; and the rest of
+// the sound decoded before the seek was taken for the first sound after
+// it, so the sound waited for a picture of that time and then jumped back.
+TEST_F(PlayerTest, ASeekBackToTheStartGoesOnWithoutAStop) {
+  const std::string clip = Clip("four.mp4", {.seconds = 4.0, .width = 160, .height = 120});
+  ASSERT_TRUE(player.Open(clip, &display, false)) << player.LastErrMsg();
+  PumpUntil([&] { return display.Shown() >= 50; });
+  const std::size_t beforeSeek = static_cast<std::size_t>(display.Shown());
+  const auto seekTime = std::chrono::steady_clock::now();
+  player.Seek(player::kSeekBackward, true, 0);
+  PumpUntil([&] { return Reported(psEnd); });
+  // The 4 s from the start again, not 4 s plus the 2 s played before.
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - seekTime).count(), 5.0);
+  const std::vector<int> shown = display.ShownFrameIndices();
+  std::size_t start = shown.size();
+  for (std::size_t i = beforeSeek; i < shown.size(); ++i)
+    if (shown[i] == 0) start = i;
+  ASSERT_LT(start, shown.size()) << "the first picture was not shown again";
+  const int skipped = shown.back() - (static_cast<int>(shown.size() - start) - 1);
+  EXPECT_LE(skipped, 2) << "pictures left out after the seek";
 }
 
 }  // namespace
