@@ -106,6 +106,7 @@ class TPlayback {
   struct TPictureEntry {
     double pts = 0.0;     // seconds
     double target = 0.0;  // wall-clock seconds at which it is due
+    bool firstAfterSeek = false;  // shown even when late: the user must see where the seek went
     TYuvPicture overlay;
     bool allocated = false;  // the overlay has the size below
     int width = 0;
@@ -134,7 +135,7 @@ class TPlayback {
   void VideoThread();
   int NextPicture(AVFrame* frame, double& pts);
   void FlushVideo();
-  bool QueuePicture(AVFrame* frame, double pts);
+  bool QueuePicture(AVFrame* frame, double pts, bool firstAfterSeek);
   void HookPicture(TYuvPicture& overlay, double pts);
 
   // Subtitles.cpp

@@ -152,7 +152,7 @@ void TPlayback::Refresh(bool timer) {
         late = now > nextTarget && SoundPassedLocked(m_pictureCount < 2 ? m_videoClock : next.pts);
       }
       const bool postSeek = m_postSeek;
-      if ((late && !m_captureDevice) || postSeek) {
+      if ((late && !m_captureDevice && !head.firstAfterSeek) || postSeek) {
         {
           std::lock_guard<std::mutex> clock(m_clockLock);
           m_skipFactor *= 1.0 + kSkipStep;

@@ -60,11 +60,12 @@ void TPlayback::VideoThread() {
       ff::avutil.av_frame_unref(frame.get());
       continue;
     }
-    if (m_postSeek && m_firstAfterFlush) {
+    const bool firstAfterSeek = m_postSeek && m_firstAfterFlush;
+    if (firstAfterSeek) {
       m_postSeek = false;
       m_seekWhilePaused = false;
     }
-    const bool queued = QueuePicture(frame.get(), pts * av_q2d(m_videoStream->time_base));
+    const bool queued = QueuePicture(frame.get(), pts * av_q2d(m_videoStream->time_base), firstAfterSeek);
     ff::avutil.av_frame_unref(frame.get());
     if (!queued) break;
 
@@ -147,7 +148,7 @@ void TPlayback::FlushVideo() {
   m_firstAfterFlush = true;
 }
 
-bool TPlayback::QueuePicture(AVFrame* frame, double pts) {
+bool TPlayback::QueuePicture(AVFrame* frame, double pts, bool firstAfterSeek) {
   {
     std::lock_guard<std::mutex> hold(m_clockLock);
     // A picture without a time of its own follows the one before. A time
@@ -200,6 +201,7 @@ bool TPlayback::QueuePicture(AVFrame* frame, double pts) {
   HookPicture(overlay, pts);
 
   entry.pts = pts;
+  entry.firstAfterSeek = firstAfterSeek;
   const bool first = std::exchange(m_awaitingFirstPicture, false);
   const bool deviceIdle = first && m_audioStream && !m_deviceConsumes.IsSet();
   // While the sound device has not started consuming, the first picture
