@@ -1,6 +1,5 @@
 #include "ui/PreviewPane.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>

@@ -73,8 +73,6 @@ class TPreviewPane : public QWidget {
   // the player before the pane goes away, so that no event reaches it after.
   TPreviewPane(QWidget* parent, player::TDORirude& player, THost host);
 
-  TPlayerPanel* Panel() const { return m_panel; }
-
   // The buttons' commands.
   void Play();
   void Pause();
