@@ -2,9 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -40,43 +37,6 @@ QString FormatHMS(std::int64_t seconds) {
       .arg(seconds / 3600)
       .arg(seconds / 60 % 60, 2, 10, QChar('0'))
       .arg(seconds % 60, 2, 10, QChar('0'));
-}
-
-TTrackBar::TTrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {}
-
-int TTrackBar::PositionAt(int x) const {
-  QStyleOptionSlider option;
-  initStyleOption(&option);
-  const int thumb = style()->pixelMetric(QStyle::PM_SliderLength, &option, this);
-  const int span = width() - static_cast<int>(std::lround(thumb / 2.0));
-  if (span <= 0) return minimum();
-  const std::int64_t position = static_cast<std::int64_t>(maximum()) * x / span;
-  return static_cast<int>(std::clamp<std::int64_t>(position, minimum(), maximum()));
-}
-
-void TTrackBar::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) {
-    QSlider::mousePressEvent(event);
-    return;
-  }
-  setSliderDown(true);  // sliderPressed
-  setValue(PositionAt(qRound(event->position().x())));
-  event->accept();
-}
-
-void TTrackBar::mouseMoveEvent(QMouseEvent* event) {
-  if (!(event->buttons() & Qt::LeftButton)) return;
-  setValue(PositionAt(qRound(event->position().x())));
-  event->accept();
-}
-
-void TTrackBar::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton || !isSliderDown()) {
-    QSlider::mouseReleaseEvent(event);
-    return;
-  }
-  setSliderDown(false);  // sliderReleased
-  event->accept();
 }
 
 TPreviewPane::TPreviewPane(QWidget* parent, player::TDORirude& player, THost host)

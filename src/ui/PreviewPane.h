@@ -5,7 +5,6 @@
 // shown picture. Main thread only; the player's events arrive there.
 #pragma once
 
-#include <QSlider>
 #include <QWidget>
 
 #include <cstdint>
@@ -14,6 +13,7 @@
 
 #include "player/FFPlay.h"
 #include "ui/DrawnIcons.h"
+#include "ui/TrackBar.h"
 
 class QHBoxLayout;
 class QLabel;
@@ -28,23 +28,6 @@ class TPlayerPanel;
 // h:mm:ss of a whole number of seconds: hours unpadded, minutes and seconds
 // two digits each; a negative number counts as 0 ("0:00:00").
 QString FormatHMS(std::int64_t seconds);
-
-// A horizontal bar whose position follows the mouse while the left button
-// is held: maximum x x / (width - half the thumb's length, rounded),
-// truncated and kept within the range. Press and release are reported as
-// sliderPressed and sliderReleased.
-class TTrackBar : public QSlider {
- public:
-  explicit TTrackBar(QWidget* parent);
-
-  // The position for a mouse at x on the bar.
-  int PositionAt(int x) const;
-
- protected:
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-};
 
 class TPreviewPane : public QWidget {
   Q_OBJECT

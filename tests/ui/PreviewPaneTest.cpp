@@ -21,6 +21,7 @@
 #include "ui/PreviewPane.h"
 #include "ui/QtDispatcher.h"
 #include "ui/ScriptedQuestions.h"
+#include "ui/TrackBar.h"
 #include "ui/WinMain.h"
 
 namespace reelsmith::test {
@@ -271,8 +272,7 @@ class PreviewPaneTest : public QObject {
     const QImage shown = panel->grab().toImage();
     QCOMPARE(shown.pixelColor(1, 1), QColor(Qt::black));
     QCOMPARE(shown.pixelColor(shown.width() - 2, shown.height() - 2), QColor(Qt::black));
-    // The marker strip's high cells (frame numbers below 32) are black, the
-    // pattern below them is not.
+    // The picture itself is drawn where the rectangle says.
     const int left = (panel->width() - picture.width()) / 2;
     const int top = (panel->height() - picture.height()) / 2;
     QVERIFY(shown.pixelColor(left + picture.width() / 2, top + picture.height() * 3 / 4) != QColor(Qt::black));
