@@ -47,6 +47,7 @@ const char* ThemeName(TGlyph glyph) {
     case TGlyph::Next: return "media-skip-forward";
     case TGlyph::Snapshot: return "camera-photo";
     case TGlyph::Mute: return "audio-volume-high";
+    case TGlyph::Muted: return "audio-volume-muted";
   }
   return "";
 }
@@ -144,6 +145,16 @@ void DrawGlyph(QPainter& painter, TGlyph glyph) {
       painter.setBrush(Qt::NoBrush);
       painter.drawArc(QRectF(10, 8, 6, 8), -60 * 16, 120 * 16);
       painter.drawArc(QRectF(10, 4, 10, 16), -60 * 16, 120 * 16);
+      break;
+    }
+    case TGlyph::Muted: {
+      painter.setBrush(ink);
+      painter.setPen(Qt::NoPen);
+      painter.drawPolygon(
+          QPolygonF({QPointF(3, 9), QPointF(7, 9), QPointF(12, 4), QPointF(12, 20), QPointF(7, 15), QPointF(3, 15)}));
+      painter.setPen(QPen(QColor(0xc0, 0x30, 0x30), 2.6, Qt::SolidLine, Qt::RoundCap));
+      painter.drawLine(QPointF(15, 8), QPointF(21, 16));
+      painter.drawLine(QPointF(21, 8), QPointF(15, 16));
       break;
     }
   }

@@ -8,7 +8,7 @@
 
 namespace reelsmith::ui {
 
-enum class TGlyph { Add, Remove, Clear, Settings, Edit, Start, Previous, Play, Pause, Stop, Next, Snapshot, Mute };
+enum class TGlyph { Add, Remove, Clear, Settings, Edit, Start, Previous, Play, Pause, Stop, Next, Snapshot, Mute, Muted };
 
 QIcon GlyphIcon(TGlyph glyph);
 

@@ -95,7 +95,7 @@ TfrmMain::TfrmMain() : m_global(app::CreateGlobalObject()), m_opener(platform::O
   m_converter.SetPreviewWindowFactory(PreviewerFactory());
   m_run = std::make_unique<TConversionRun>(
       m_converter, *m_global, *m_files, this,
-      TConversionRun::THost{.StopPreview = [this] { m_player.Stop(true); },
+      TConversionRun::THost{.StopPreview = [this] { m_preview->Stop(); },
                             .OpenOutputFolder = [this] { btnOpenClick(); },
                             .EnableCommands = [this](bool enabled) { EnableCommands(enabled); },
                             .Log = [this](const QString& line) { AppendLog(line); }});
@@ -146,7 +146,15 @@ void TfrmMain::CreateControls() {
   lvFIles->setAccessibleName("Files");
   lvFIles->setModel(m_files);
   lvFIles->setContextMenuPolicy(Qt::CustomContextMenu);
-  m_preview = new TPreviewPane(this);
+  m_preview = new TPreviewPane(
+      this, m_player,
+      TPreviewPane::THost{.Files = m_files,
+                          .List = lvFIles,
+                          .SettingsIniPath = [this] { return m_global ? m_global->SettingsIniPath() : std::string(); },
+                          .LibraryFolder = LibraryFolder(),
+                          .RunAdd = [this] { btnAddClick(); },
+                          .Log = [this](const QString& line) { AppendLog(line); },
+                          .OpenFolder = [this](const std::string& folder) { return m_opener(folder); }});
 
   auto* body = new QHBoxLayout;
   body->setSpacing(8);
@@ -313,6 +321,22 @@ void TfrmMain::ConnectCommands() {
   connect(removeKey, &QShortcut::activated, this, &TfrmMain::btnRemoveClick);
   auto* exitKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
   connect(exitKey, &QShortcut::activated, this, &QWidget::close);
+
+  // The preview's keys. Enter belongs to the list (it plays the selected
+  // row); Space stays the list's check box key.
+  for (Qt::Key enter : {Qt::Key_Return, Qt::Key_Enter}) {
+    auto* playKey = new QShortcut(QKeySequence(enter), lvFIles);
+    playKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(playKey, &QShortcut::activated, m_preview, &TPreviewPane::Play);
+  }
+  const auto previewKey = [this](Qt::Key key, auto command) {
+    auto* shortcut = new QShortcut(QKeySequence(key), this);
+    connect(shortcut, &QShortcut::activated, m_preview, command);
+  };
+  previewKey(Qt::Key_K, [this] { m_preview->PauseOrPlay(); });
+  previewKey(Qt::Key_M, [this] { m_preview->ToggleMute(); });
+  previewKey(Qt::Key_Left, [this] { m_preview->SeekBy(-TPreviewPane::kKeySeekStep); });
+  previewKey(Qt::Key_Right, [this] { m_preview->SeekBy(TPreviewPane::kKeySeekStep); });
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {
@@ -324,6 +348,7 @@ void TfrmMain::showEvent(QShowEvent* event) {
   lbl_appname->setText(QString::fromStdString(m_global->ProductTitle() + m_global->VersionText()));
   lbl_appname->setAccessibleName(lbl_appname->text().trimmed());
   m_profileBox->Fill(m_global->SettingsIniPath());
+  m_preview->ReadVolumeAndMute();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
@@ -369,11 +394,13 @@ void TfrmMain::AddDroppedFiles(const QStringList& paths) { AddFiles(TFileAdder::
 void TfrmMain::RowAdded(int) {
   lvFIles->SelectRow(0);
   lvFIles->viewport()->update();
+  m_preview->RowsAdded();
 }
 
 void TfrmMain::btnRemoveClick() {
   const int selected = lvFIles->SelectedRow();
   if (selected < 0) return;
+  m_preview->Stop();
   m_files->RemoveRow(selected);
   if (m_files->rowCount() > 0) lvFIles->SelectRow(std::min(selected, m_files->rowCount() - 1));
   lvFIles->viewport()->update();
@@ -381,6 +408,7 @@ void TfrmMain::btnRemoveClick() {
 
 void TfrmMain::btnClearClick() {
   if (m_files->rowCount() == 0) return;
+  m_preview->Stop();
   m_converter.ClearTasks();
   m_files->Clear();
 }
