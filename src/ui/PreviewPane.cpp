@@ -1,4 +1,5 @@
 #include "ui/PreviewPane.h"
+#include "ui/NamedControls.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,14 +31,6 @@ QString TimeOf(std::int64_t microseconds) {
 }
 
 }  // namespace
-
-QString FormatHMS(std::int64_t seconds) {
-  seconds = std::max<std::int64_t>(seconds, 0);
-  return QString("%1:%2:%3")
-      .arg(seconds / 3600)
-      .arg(seconds / 60 % 60, 2, 10, QChar('0'))
-      .arg(seconds % 60, 2, 10, QChar('0'));
-}
 
 TPreviewPane::TPreviewPane(QWidget* parent, player::TDORirude& player, THost host)
     : QWidget(parent), m_player(player), m_host(std::move(host)), m_panel(new TPlayerPanel(this)) {

@@ -25,10 +25,6 @@ class TFileListModel;
 class TFileListView;
 class TPlayerPanel;
 
-// h:mm:ss of a whole number of seconds: hours unpadded, minutes and seconds
-// two digits each; a negative number counts as 0 ("0:00:00").
-QString FormatHMS(std::int64_t seconds);
-
 class TPreviewPane : public QWidget {
   Q_OBJECT
 

@@ -1,4 +1,5 @@
 #include "ui/WinPreference.h"
+#include "ui/NamedControls.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -63,40 +64,25 @@ QLabel* CaptionLabel(const QString& text, QWidget* parent) {
   return label;
 }
 
-QPushButton* Button(const char* name, const QString& caption, QWidget* parent) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(name);
-  button->setAccessibleName(QString(caption).remove('&'));
-  button->setAutoDefault(false);
-  return button;
-}
-
-QCheckBox* CheckBox(const char* name, const QString& caption, QWidget* parent) {
-  auto* box = new QCheckBox(caption, parent);
-  box->setObjectName(name);
-  box->setAccessibleName(caption);
-  return box;
-}
-
 }  // namespace
 
 TfrmPreference::TfrmPreference(const app::TGlobalObject& global, QWidget* parent)
     : QDialog(parent),
       m_global(global),
       edtSnapDirectory(new QLineEdit(this)),
-      btnBrows(Button("btnBrows", "&Brows", this)),
-      btnOpen(Button("btnOpen", "&Open", this)),
-      ckSmallSize(CheckBox("ckSmallSize", "Small Size", this)),
-      ckFullSize(CheckBox("ckFullSize", "Full Size", this)),
-      ckBmp(CheckBox("ckBmp", "BMP", this)),
-      ckJpg(CheckBox("ckJpg", "JPG", this)),
+      btnBrows(NamedButton(this, "btnBrows", "&Brows")),
+      btnOpen(NamedButton(this, "btnOpen", "&Open")),
+      ckSmallSize(NamedCheckBox(this, "ckSmallSize", "Small Size")),
+      ckFullSize(NamedCheckBox(this, "ckFullSize", "Full Size")),
+      ckBmp(NamedCheckBox(this, "ckBmp", "BMP")),
+      ckJpg(NamedCheckBox(this, "ckJpg", "JPG")),
       spedCmp(new TStepOnlySpinBox(this)),
       trcCmp(new QSlider(Qt::Horizontal, this)),
       rdGrpPriority(new QButtonGroup(this)),
       cbThreads(new QComboBox(this)),
-      btnDefault(Button("btnDefault", "&Default", this)),
-      btnOk(Button("btnOk", "&Ok", this)),
-      btnCancel(Button("btnCancel", "&Cancel", this)) {
+      btnDefault(NamedButton(this, "btnDefault", "&Default")),
+      btnOk(NamedButton(this, "btnOk", "&Ok")),
+      btnCancel(NamedButton(this, "btnCancel", "&Cancel")) {
   setWindowTitle("Preference");
   setAccessibleName("Preference");
   resize(480, 390);

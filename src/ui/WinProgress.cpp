@@ -1,4 +1,5 @@
 #include "ui/WinProgress.h"
+#include "ui/NamedControls.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -49,31 +50,7 @@ QLabel* CaptionLabel(QWidget* parent, const char* caption) {
   return label;
 }
 
-QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(name);
-  button->setAccessibleName(QString(caption).remove('&'));
-  button->setAutoDefault(false);
-  return button;
-}
-
-QCheckBox* CheckBox(QWidget* parent, const char* name, const char* caption) {
-  auto* box = new QCheckBox(caption, parent);
-  box->setObjectName(name);
-  box->setAccessibleName(caption);
-  return box;
-}
-
 QString Seconds(std::int64_t microseconds) { return QString::number(microseconds / kMicrosecondsPerSecond) + " Second"; }
-
-// Whole seconds as hours (not padded), minutes and seconds: 3725 -> 1:02:05.
-QString HoursMinutesSeconds(std::int64_t seconds) {
-  seconds = std::max<std::int64_t>(seconds, 0);
-  return QString("%1:%2:%3")
-      .arg(seconds / 3600)
-      .arg(seconds / 60 % 60, 2, 10, QChar('0'))
-      .arg(seconds % 60, 2, 10, QChar('0'));
-}
 
 }  // namespace
 
@@ -131,8 +108,8 @@ void TfrmProgress::CreateControls() {
   imgPreview->setObjectName("imgPreview");
   imgPreview->setAccessibleName("Preview");
 
-  ckShutDown = CheckBox(this, "ckShutDown", "Shut down computer after conversion");
-  ckOpen = CheckBox(this, "ckOpen", "Open the output folder after conversion");
+  ckShutDown = NamedCheckBox(this, "ckShutDown", "Shut down computer after conversion");
+  ckOpen = NamedCheckBox(this, "ckOpen", "Open the output folder after conversion");
 
   imgbtnSnap = new QToolButton(this);
   imgbtnSnap->setObjectName("imgbtnSnap");
@@ -141,9 +118,9 @@ void TfrmProgress::CreateControls() {
   imgbtnSnap->setIcon(GlyphIcon(TGlyph::Snapshot));
   imgbtnSnap->setIconSize(QSize(24, 24));
   imgbtnSnap->setAutoRaise(true);
-  btnPause = Button(this, "btnPause", "Pause");
-  btnResume = Button(this, "btnResume", "Resume");
-  btnCancel = Button(this, "btnCancel", "Cancel");
+  btnPause = NamedButton(this, "btnPause", "Pause");
+  btnResume = NamedButton(this, "btnResume", "Resume");
+  btnCancel = NamedButton(this, "btnCancel", "Cancel");
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(imgbtnSnap);
@@ -245,7 +222,7 @@ void TfrmProgress::ShowSpeed(const component::TProgressInfo& info) {
     return;
   }
   const double left = static_cast<double>(std::max<std::int64_t>(info.TotalDuration - info.CurrentDuration, 0));
-  SetValue(lblRemaining, HoursMinutesSeconds(std::llround(left / kMicrosecondsPerSecond / speed)));
+  SetValue(lblRemaining, FormatHMS(std::llround(left / kMicrosecondsPerSecond / speed)));
 }
 
 void TfrmProgress::TaskEnded(bool finished) {

@@ -1,4 +1,5 @@
 #include "ui/WinSettings.h"
+#include "ui/NamedControls.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -59,21 +60,6 @@ int ZoomEntry(std::string_view name) {
   return app::zeNone;
 }
 
-QPushButton* Button(const char* name, const QString& caption, QWidget* parent) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(name);
-  button->setAccessibleName(QString(caption).remove('&'));
-  button->setAutoDefault(false);
-  return button;
-}
-
-QGroupBox* Group(const char* name, const QString& caption, QWidget* parent) {
-  auto* group = new QGroupBox(caption, parent);
-  group->setObjectName(name);
-  group->setAccessibleName(caption);
-  return group;
-}
-
 // A caption and its list in one of a group's two columns.
 void AddPair(QGridLayout* grid, int row, int column, const QString& caption, TChoiceCombo* combo) {
   auto* label = new QLabel(caption, combo->parentWidget());
@@ -123,14 +109,14 @@ TfrmSettings::TfrmSettings(const app::TGlobalObject& global, QWidget* parent)
     : QDialog(parent),
       m_global(global),
       m_profileBox(new TProfileBox(this, this, TProfileBox::TPickStore::Memory)),
-      grpVideo(Group("grpVideo", "Video Options", this)),
+      grpVideo(NamedGroup(this, "grpVideo", "Video Options")),
       cmbVideoSize(new TChoiceCombo("cmbVideoSize", "Frame Size", TChoiceCombo::TEditing::Typed, grpVideo)),
       cmbVideoEncoder(new TChoiceCombo("cmbVideoEncoder", "Encoder", TChoiceCombo::TEditing::ListOnly, grpVideo)),
       cmbVideoBitRate(
           new TChoiceCombo("cmbVideoBitRate", "BitRate (Kbps)", TChoiceCombo::TEditing::Typed, grpVideo)),
       cmbFrameRate(new TChoiceCombo("cmbFrameRate", "FrameRate (Fps)", TChoiceCombo::TEditing::ListOnly, grpVideo)),
       cmbZoom(new TChoiceCombo("cmbZoom", "Zoom", TChoiceCombo::TEditing::ListOnly, grpVideo)),
-      grpAudio(Group("grpAudio", "Audio Options", this)),
+      grpAudio(NamedGroup(this, "grpAudio", "Audio Options")),
       cmbSamplerate(
           new TChoiceCombo("cmbSamplerate", "SampleRate (Hz)", TChoiceCombo::TEditing::Typed, grpAudio)),
       cmbAudioEncoder(new TChoiceCombo("cmbAudioEncoder", "Encoder", TChoiceCombo::TEditing::ListOnly, grpAudio)),
@@ -138,9 +124,9 @@ TfrmSettings::TfrmSettings(const app::TGlobalObject& global, QWidget* parent)
       cmbAudioBitRate(
           new TChoiceCombo("cmbAudioBitRate", "BitRate (Kbps)", TChoiceCombo::TEditing::Typed, grpAudio)),
       cmbVolume(new TChoiceCombo("cmbVolume", "Volume", TChoiceCombo::TEditing::ListOnly, grpAudio)),
-      btnDefault(Button("btnDefault", "&Default", this)),
-      btnOk(Button("btnOk", "&Ok", this)),
-      btnCancel(Button("btnCancel", "&Cancel", this)) {
+      btnDefault(NamedButton(this, "btnDefault", "&Default")),
+      btnOk(NamedButton(this, "btnOk", "&Ok")),
+      btnCancel(NamedButton(this, "btnCancel", "&Cancel")) {
   setObjectName("frmSettings");
   setWindowTitle("Settings");
   setAccessibleName("Settings");

@@ -21,6 +21,7 @@
 #include "engine/EngineTestSupport.h"
 #include "engine/ReadResult.h"
 #include "probe/AVProbe.h"
+#include "support/FileSizeLimit.h"
 #include "support/MediaMaker.h"
 
 namespace reelsmith::test {
@@ -238,22 +239,7 @@ TEST_F(TaskRunTest, AFailedWriteFailsTheTask) {
 TEST_F(TaskRunTest, AnOutputThatCannotBeFinalisedIsDeleted) {
   const std::string input = Clip("in.mp4", {.seconds = 4.0});
   const std::string output = dir.File("out.mp4");
-  // Process-wide while it lives; SIGXFSZ is ignored so that a write past the
-  // limit fails with EFBIG instead of ending the process.
-  struct FileSizeLimit {
-    rlimit previous{};
-    void (*previousHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-    explicit FileSizeLimit(rlim_t bytes) {
-      getrlimit(RLIMIT_FSIZE, &previous);
-      rlimit limited = previous;
-      limited.rlim_cur = bytes;
-      setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-      setrlimit(RLIMIT_FSIZE, &previous);
-      std::signal(SIGXFSZ, previousHandler);
-    }
-  };
+
   {
     const FileSizeLimit limit(300 * 1024);
     ASSERT_NO_FATAL_FAILURE(Convert({}, input, {{"b", "2000000"}, {"an", "1"}}, output));

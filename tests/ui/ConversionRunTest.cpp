@@ -22,6 +22,7 @@
 #include "app/Settings.h"
 #include "platform/Power.h"
 #include "probe/AVProbe.h"
+#include "support/FileSizeLimit.h"
 #include "support/MediaMaker.h"
 #include "support/TempDir.h"
 #include "support/Watchdog.h"
@@ -63,28 +64,6 @@ class RecordingSession final : public ui::TDesktopSession {
   };
 };
 
-// Writes past `bytes` into any file fail with EFBIG for the object's
-// lifetime, instead of ending the process.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    m_previousHandler = signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &m_previous);
-    rlimit limited = m_previous;
-    limited.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &m_previous);
-    signal(SIGXFSZ, m_previousHandler);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit m_previous{};
-  sighandler_t m_previousHandler;
-};
 
 }  // namespace
 
