@@ -3,8 +3,9 @@
 // copy of that picture, in one band and in the bands of automatic threads,
 // and the conversions to the hook's bitmap and back; part two converts the engine benchmark's hook jobs
 // with a hook that changes nothing and with the effects plus a text and a
-// picture watermark, each with one codec thread and with automatic threads,
-// and prints the four speeds.
+// picture watermark, each with one codec thread and with automatic threads
+// (and the effects once more with automatic threads but in one band), and
+// prints the speeds.
 //
 //   effects [--runs N] [--seconds S] [--work DIR] [--jobs KEY,KEY...]
 #include <unistd.h>
@@ -139,7 +140,7 @@ void TimeRoutines(int runs, const std::string& bitmapFile) {
   const edit::TPictureView view = edit::ViewOf(picture);
   const edit::TlvFilesRecord record = EditedRecord(bitmapFile);
   const std::size_t bytes = static_cast<std::size_t>(picture.Stride()) * 1080;
-  platform::TBandPool pool(platform::TBandPool::BandsForThreads(0));
+  platform::TBandPool pool(platform::TBandPool::ThreadsForCodecThreads(0));
 
   const double copyTime = MedianTime(runs, fill, [&] { std::memcpy(copy.Bits(), picture.Bits(), bytes); });
   const struct {
@@ -154,7 +155,8 @@ void TimeRoutines(int runs, const std::string& bitmapFile) {
        [&](platform::TBandPool* bands) { edit::BlendPicture(view, edit::ViewOf(source), 0, 0, 128, bands); }},
       {"DrawWaterMarks (text+bitmap)", [&](platform::TBandPool* bands) { edit::DrawWaterMarks(view, record, 0, bands); }},
   };
-  std::printf("1920x1080 picture, median of %d runs; one band, and %d bands (automatic threads)\n", runs, pool.Bands());
+  std::printf("1920x1080 picture, median of %d runs; in one band, and in bands over %d threads (automatic threads)\n",
+              runs, pool.Threads());
   std::printf("  %-30s %8.3f ms\n", "copy", copyTime * 1000);
   for (const auto& routine : routines) {
     const double time = MedianTime(runs, fill, [&] { routine.work(nullptr); });
@@ -184,40 +186,50 @@ int Run(int runs, double seconds, const std::string& work, const std::vector<con
     component::THookInfo hook{0, &bitmap, frameNumber, pts, update, stopHook};
     edit::ApplyFileEdits(hook, record);
   };
+  // The same without the task's bands: what banding gains in a conversion.
+  const engine::TCustomHookNotify effectsInOneBand = [&record](engine::TBitmap& bitmap, int frameNumber,
+                                                                std::int64_t pts, bool& update, bool& stopHook) {
+    component::THookInfo hook{0, &bitmap, frameNumber, pts, update, stopHook};
+    const platform::TLentBands none(nullptr);
+    edit::ApplyFileEdits(hook, record);
+  };
   std::printf("\nconversions, median of %d runs, %.0f s clips (speed: seconds of video per second)\n", runs, seconds);
   for (const TJob* job : jobs) {
     const TClip& clip = clips.Of(job->clip, false);
     const std::string output = work + "/out" + job->extension;
     std::string failure;
     auto convert = [&](int threads, const engine::TCustomHookNotify& hook) {
-      return [&, threads, hook] {
-        if (std::string error = RunEngineJob(*job, clip.path, output, threads, hook); !error.empty()) failure = error;
-      };
+      if (std::string error = RunEngineJob(*job, clip.path, output, threads, hook); !error.empty()) failure = error;
     };
-    // One codec thread, then automatic threads; the four conversions
-    // alternate, so that a busy spell of the machine falls on all of them.
+    // One codec thread, then automatic threads; the conversions alternate,
+    // so that a busy spell of the machine falls on all of them.
     constexpr int kThreadCounts[] = {1, 0};
-    std::vector<double> plain[2], edited[2];
+    std::vector<double> plain[2], edited[2], editedInOneBand;
     for (int i = 0; i < runs; ++i) {
       for (int variant = 0; variant < 2; ++variant) {
-        plain[variant].push_back(MedianTime(1, [] {}, convert(kThreadCounts[variant], nullptr)));
-        edited[variant].push_back(MedianTime(1, [] {}, convert(kThreadCounts[variant], effects)));
+        const int threads = kThreadCounts[variant];
+        plain[variant].push_back(MedianTime(1, [] {}, [&] { convert(threads, nullptr); }));
+        edited[variant].push_back(MedianTime(1, [] {}, [&] { convert(threads, effects); }));
       }
+      editedInOneBand.push_back(MedianTime(1, [] {}, [&] { convert(0, effectsInOneBand); }));
     }
     if (!failure.empty()) {
       std::fprintf(stderr, "%s: %s\n", job->key.c_str(), failure.c_str());
       return 1;
     }
     std::printf("  %s\n", job->title.c_str());
-    double plainSpeed[2];
+    double plainSpeed[2], editedSpeed[2];
     for (int variant = 0; variant < 2; ++variant) {
       plainSpeed[variant] = clip.seconds / Median(plain[variant]);
-      const double editedSpeed = clip.seconds / Median(edited[variant]);
+      editedSpeed[variant] = clip.seconds / Median(edited[variant]);
       std::printf("    %-18s hook changing nothing %6.2f x   effects+watermarks %6.2f x   ratio %.3f "
                   "(target at least %.1f)\n",
-                  kThreadCounts[variant] == 1 ? "one thread:" : "automatic threads:", plainSpeed[variant], editedSpeed,
-                  editedSpeed / plainSpeed[variant], kEditedSpeedTarget);
+                  kThreadCounts[variant] == 1 ? "one thread:" : "automatic threads:", plainSpeed[variant],
+                  editedSpeed[variant], editedSpeed[variant] / plainSpeed[variant], kEditedSpeedTarget);
     }
+    const double oneBandSpeed = clip.seconds / Median(editedInOneBand);
+    std::printf("    automatic threads, effects+watermarks in one band %6.2f x: the bands make it %.2f times as fast\n",
+                oneBandSpeed, editedSpeed[1] / oneBandSpeed);
     const double gain = plainSpeed[1] / plainSpeed[0];
     if (job->reference.video && job->reference.video->encoder == "libx264")
       std::printf("    hook changing nothing, automatic threads over one thread: %.2f (target at least %.1f)\n", gain,

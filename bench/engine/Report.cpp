@@ -67,7 +67,11 @@ double PeakOf(const std::vector<TRunResult>& runs) {
 constexpr int kTitleWidth = 68;
 
 void PrintChecks(std::FILE* out, const std::vector<TJobFigures>& jobs) {
-  std::fprintf(out, "\nEncoded data, engine output against reference output:\n");
+  std::fprintf(out,
+               "\nEncoded data, engine output against reference output. With several threads libx264 under a VBV "
+               "(maxrate and\nbufsize, as in these jobs) gives other bytes on every run, so its rows differ even "
+               "between two runs of one side;\nthe MPEG-4 encoder's bytes depend on the thread count but not on the "
+               "run, AAC's on neither.\n");
   for (const TJobFigures& figures : jobs)
     std::fprintf(out, "  %-*s %s\n", kTitleWidth, Title(figures).c_str(), figures.check.c_str());
   bool headed = false;

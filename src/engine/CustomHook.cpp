@@ -87,8 +87,8 @@ void TCustomFFmpeg::RunCustomHook(const TInputStream& ist, const AVFrame& source
   // threads. The conversions around the hook stay whole: a band of the
   // way back to the picture's format is not what the whole conversion
   // gives at the band's edges.
-  const int bands = platform::TBandPool::BandsForThreads(m_opt.threadCount);
-  if (bands > 1 && !m_hookBands) m_hookBands = std::make_unique<platform::TBandPool>(bands);
+  const int threads = platform::TBandPool::ThreadsForCodecThreads(m_opt.threadCount);
+  if (threads > 1 && !m_hookBands) m_hookBands = std::make_unique<platform::TBandPool>(threads);
   bool update = true;
   bool stopHook = false;
   try {

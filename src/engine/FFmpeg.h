@@ -527,9 +527,9 @@ class TCustomFFmpeg : public component::TFFBaseComponent {
   component::FramePtr m_pictureRef;     // a reference to a picture, held within one call
   TDeinterlacer m_deinterlacer;
   TBitmapConversion m_hookBitmap;       // the custom hook's bitmap and scalers
-  // The bands the custom hook's picture routines split the bitmap into:
+  // The threads the custom hook's picture routines split the bitmap over:
   // made at the hook's first picture when the codec threads give more than
-  // one band, then kept with the run.
+  // one, then kept with the run.
   std::unique_ptr<platform::TBandPool> m_hookBands;
   TBitmapConversion m_previewBitmap;    // the preview's bitmap and scalers
   TBitmap m_previewCopy;                // the copy of a picture for the mailbox, swapped with its slot

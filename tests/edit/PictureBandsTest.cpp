@@ -1,6 +1,6 @@
 // The frame hook's picture routines split into bands over a pool of
-// threads: the pool's bands, and every routine giving in any number of
-// bands the bytes it gives in one.
+// threads: the pool's bands, and every routine giving over any number of
+// threads the bytes it gives in one band.
 #include <gtest/gtest.h>
 
 #include <QtGui/QImage>
@@ -32,12 +32,12 @@ namespace {
 using platform::TBandPool;
 using test::OwnedPicture;
 
-constexpr int kMostBands = 5;
+constexpr int kMostThreads = 5;
 
-// Pools of 1 to kMostBands bands, index = bands - 1.
+// Pools of 1 to kMostThreads threads, index = threads - 1.
 std::vector<std::unique_ptr<TBandPool>> Pools() {
   std::vector<std::unique_ptr<TBandPool>> pools;
-  for (int bands = 1; bands <= kMostBands; ++bands) pools.push_back(std::make_unique<TBandPool>(bands));
+  for (int threads = 1; threads <= kMostThreads; ++threads) pools.push_back(std::make_unique<TBandPool>(threads));
   return pools;
 }
 
@@ -46,7 +46,7 @@ TEST(BandPool, BandsCoverTheRowsInOrderOnceEachAtTheAlignment) {
   for (const auto& pool : Pools()) {
     for (int rows : {0, 1, 2, 7, 481}) {
       for (int alignment : {1, 2}) {
-        SCOPED_TRACE(std::to_string(pool->Bands()) + " bands, " + std::to_string(rows) + " rows aligned to " +
+        SCOPED_TRACE(std::to_string(pool->Threads()) + " threads, " + std::to_string(rows) + " rows aligned to " +
                      std::to_string(alignment));
         std::mutex lock;
         std::vector<std::pair<int, int>> seen;
@@ -55,8 +55,10 @@ TEST(BandPool, BandsCoverTheRowsInOrderOnceEachAtTheAlignment) {
           seen.emplace_back(first, end);
         }, alignment);
         std::sort(seen.begin(), seen.end());
-        const std::size_t expected = rows == 0 ? 0 : std::min(pool->Bands(), std::max(rows / alignment, 1));
-        EXPECT_EQ(seen.size(), expected);
+        const int units = std::max(rows / alignment, 1);
+        const int expected =
+            rows == 0 ? 0 : pool->Threads() == 1 ? 1 : std::min(pool->Threads() * TBandPool::kBandsPerThread, units);
+        EXPECT_EQ(seen.size(), static_cast<std::size_t>(expected));
         int next = 0;
         for (const auto& [first, end] : seen) {
           EXPECT_EQ(first, next);
@@ -73,39 +75,40 @@ TEST(BandPool, BandsCoverTheRowsInOrderOnceEachAtTheAlignment) {
 TEST(BandPool, BandsRunAtOnceAndAFailingBandIsRethrownAfterTheOthersEnded) {
   const test::Watchdog watchdog(std::chrono::seconds(60));
   TBandPool pool(3);
-  // Each band waits for the others to start: bands run one after another
+  // Each band waits until three have started: bands run one after another
   // would wait in vain.
   std::mutex lock;
   std::condition_variable changed;
   int started = 0;
   bool allStarted = true;
-  pool.Run(30, [&](int, int) {
+  pool.Run(120, [&](int, int) {
     std::unique_lock<std::mutex> hold(lock);
     ++started;
     changed.notify_all();
-    if (!changed.wait_for(hold, std::chrono::seconds(10), [&] { return started == 3; })) allStarted = false;
+    if (!changed.wait_for(hold, std::chrono::seconds(10), [&] { return started >= 3; })) allStarted = false;
   });
   EXPECT_TRUE(allStarted);
 
-  for (int failing : {0, 2}) {
-    SCOPED_TRACE("band " + std::to_string(failing) + " fails");
-    std::atomic<int> ended{0};
+  for (int failing : {0, 110}) {
+    SCOPED_TRACE("the band from row " + std::to_string(failing) + " fails");
+    std::atomic<int> running{0};
     try {
-      pool.Run(30, [&](int first, int) {
-        if (first / 10 == failing) throw std::runtime_error("band " + std::to_string(failing));
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ++ended;
+      pool.Run(120, [&](int first, int) {
+        ++running;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        --running;
+        if (first == failing) throw std::runtime_error("band " + std::to_string(first));
       });
       ADD_FAILURE() << "no exception";
     } catch (const std::runtime_error& error) {
       EXPECT_EQ(error.what(), "band " + std::to_string(failing));
     }
-    EXPECT_EQ(ended, 2);
+    EXPECT_EQ(running, 0);
   }
   // The pool still works after a failure.
   std::atomic<int> rows{0};
-  pool.Run(30, [&](int first, int end) { rows += end - first; });
-  EXPECT_EQ(rows, 30);
+  pool.Run(120, [&](int first, int end) { rows += end - first; });
+  EXPECT_EQ(rows, 120);
 }
 
 int Noise(int x, int y, int c) { return (x * 37 + y * 101 + c * 59 + x * y) % 256; }
@@ -202,7 +205,7 @@ TEST(PictureBands, EveryRoutineGivesInBandsTheBytesOfOneBand) {
           OwnedPicture banded(37, height, bottomUp);
           banded.FillWith(Noise);
           routine.apply(banded, pool.get());
-          ASSERT_TRUE(banded.Bytes() == whole.Bytes()) << pool->Bands() << " bands differ from one";
+          ASSERT_TRUE(banded.Bytes() == whole.Bytes()) << pool->Threads() << " threads differ from one band";
         }
       }
     }
