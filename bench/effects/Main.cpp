@@ -1,8 +1,11 @@
 // bench/effects: the picture effects and watermark drawing of the frame
 // hook. Part one times each routine on a 1920x1080 picture against a plain
-// copy of that picture; part two converts the engine benchmark's hook jobs
+// copy of that picture, in one band and in the bands of automatic threads,
+// and the conversions to the hook's bitmap and back; part two converts the engine benchmark's hook jobs
 // with a hook that changes nothing and with the effects plus a text and a
-// picture watermark, and prints both speeds.
+// picture watermark, each with one codec thread and with automatic threads
+// (and the effects once more with automatic threads but in one band), and
+// prints the speeds.
 //
 //   effects [--runs N] [--seconds S] [--work DIR] [--jobs KEY,KEY...]
 #include <unistd.h>
@@ -19,6 +22,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/Median.h"
@@ -27,15 +31,25 @@
 #include "bench/engine/Jobs.h"
 #include "component/FFmpegLoader.h"
 #include "component/FFmpegLogger.h"
+#include "component/FFmpegPtr.h"
 #include "component/VAvudaZOZ.h"
 #include "edit/FileEditsHook.h"
 #include "edit/PictureEffects.h"
 #include "edit/WaterMarks.h"
+#include "engine/BitmapConversion.h"
+#include "platform/BandPool.h"
 
 namespace reelsmith::bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// A hook job with effects and watermarks, against the same job with a hook
+// that changes nothing: at least this fraction of its speed.
+constexpr double kEditedSpeedTarget = 0.7;
+// The H.264 hook job with a hook that changes nothing: automatic codec
+// threads at least this many times as fast as one, on a two-core machine.
+constexpr double kThreadSpeedUpTarget = 1.4;
 
 double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
 
@@ -89,6 +103,31 @@ std::string MakeBitmapFile(const std::string& folder) {
   return image.save(QString::fromStdString(path), "BMP") ? path : "";
 }
 
+// The custom hook's conversions of a decoded 4:2:0 picture to the bitmap
+// and back, which a hook job does for every picture.
+void TimeConversions(int runs) {
+  std::printf("  conversions around the hook (one band):\n");
+  for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+    component::FramePtr decoded(ff::avutil.av_frame_alloc()), back(ff::avutil.av_frame_alloc());
+    for (AVFrame* frame : {decoded.get(), back.get()}) {
+      frame->width = width;
+      frame->height = height;
+      frame->format = AV_PIX_FMT_YUV420P;
+      if (ff::avutil.av_frame_get_buffer(frame, 0) < 0) return;
+    }
+    for (int plane = 0; plane < 3; ++plane)
+      for (int y = 0; y < (plane ? height / 2 : height); ++y)
+        for (int x = 0; x < decoded->linesize[plane]; ++x)
+          decoded->data[plane][y * decoded->linesize[plane] + x] = static_cast<std::uint8_t>(x * 3 + y * 5 + plane);
+    engine::TBitmapConversion conversion;
+    const double to = MedianTime(runs, [] {}, [&] { conversion.ToBitmap(*decoded); });
+    const double from = MedianTime(runs, [] {}, [&] { conversion.FromBitmap(*back); });
+    std::printf("    yuv420p %4dx%-4d  to the bitmap %6.3f ms, back %6.3f ms\n", width, height, to * 1000, from * 1000);
+  }
+}
+
+// The routines one band at a time and in the bands of a task with
+// automatic threads, and the conversions around the hook, which stay whole.
 void TimeRoutines(int runs, const std::string& bitmapFile) {
   engine::TBitmap picture, copy, source;
   for (engine::TBitmap* bitmap : {&picture, &copy, &source}) bitmap->SetSize(1920, 1080);
@@ -101,24 +140,31 @@ void TimeRoutines(int runs, const std::string& bitmapFile) {
   const edit::TPictureView view = edit::ViewOf(picture);
   const edit::TlvFilesRecord record = EditedRecord(bitmapFile);
   const std::size_t bytes = static_cast<std::size_t>(picture.Stride()) * 1080;
+  platform::TBandPool pool(platform::TBandPool::ThreadsForCodecThreads(0));
 
   const double copyTime = MedianTime(runs, fill, [&] { std::memcpy(copy.Bits(), picture.Bits(), bytes); });
   const struct {
     const char* name;
-    std::function<void()> work;
+    std::function<void(platform::TBandPool*)> work;
   } routines[] = {
-      {"ApplyPictureAdjust", [&] { edit::ApplyPictureAdjust(view, 300, 25, 180); }},
-      {"ApplyExposure", [&] { edit::ApplyExposure(view, 40); }},
-      {"both in one pass (frame hook)", [&] { edit::ApplyPictureAdjustAndExposure(view, 300, 25, 180, 40); }},
-      {"BlendPicture (whole frame)", [&] { edit::BlendPicture(view, edit::ViewOf(source), 0, 0, 128); }},
-      {"DrawWaterMarks (text+bitmap)", [&] { edit::DrawWaterMarks(view, record, 0); }},
+      {"ApplyPictureAdjust", [&](platform::TBandPool* bands) { edit::ApplyPictureAdjust(view, 300, 25, 180, bands); }},
+      {"ApplyExposure", [&](platform::TBandPool* bands) { edit::ApplyExposure(view, 40, bands); }},
+      {"both in one pass (frame hook)",
+       [&](platform::TBandPool* bands) { edit::ApplyPictureAdjustAndExposure(view, 300, 25, 180, 40, bands); }},
+      {"BlendPicture (whole frame)",
+       [&](platform::TBandPool* bands) { edit::BlendPicture(view, edit::ViewOf(source), 0, 0, 128, bands); }},
+      {"DrawWaterMarks (text+bitmap)", [&](platform::TBandPool* bands) { edit::DrawWaterMarks(view, record, 0, bands); }},
   };
-  std::printf("1920x1080 picture, median of %d runs\n", runs);
+  std::printf("1920x1080 picture, median of %d runs; in one band, and in bands over %d threads (automatic threads)\n",
+              runs, pool.Threads());
   std::printf("  %-30s %8.3f ms\n", "copy", copyTime * 1000);
   for (const auto& routine : routines) {
-    const double time = MedianTime(runs, fill, routine.work);
-    std::printf("  %-30s %8.3f ms  %5.2f x copy  (target at most 10)\n", routine.name, time * 1000, time / copyTime);
+    const double time = MedianTime(runs, fill, [&] { routine.work(nullptr); });
+    const double banded = MedianTime(runs, fill, [&] { routine.work(&pool); });
+    std::printf("  %-30s %8.3f ms  %5.2f x copy  (target at most 10)   in bands %8.3f ms, %.2f times as fast\n",
+                routine.name, time * 1000, time / copyTime, banded * 1000, time / banded);
   }
+  TimeConversions(runs);
 }
 
 int Run(int runs, double seconds, const std::string& work, const std::vector<const TJob*>& jobs) {
@@ -140,30 +186,56 @@ int Run(int runs, double seconds, const std::string& work, const std::vector<con
     component::THookInfo hook{0, &bitmap, frameNumber, pts, update, stopHook};
     edit::ApplyFileEdits(hook, record);
   };
+  // The same without the task's bands: what banding gains in a conversion.
+  const engine::TCustomHookNotify effectsInOneBand = [&record](engine::TBitmap& bitmap, int frameNumber,
+                                                                std::int64_t pts, bool& update, bool& stopHook) {
+    component::THookInfo hook{0, &bitmap, frameNumber, pts, update, stopHook};
+    const platform::TLentBands none(nullptr);
+    edit::ApplyFileEdits(hook, record);
+  };
   std::printf("\nconversions, median of %d runs, %.0f s clips (speed: seconds of video per second)\n", runs, seconds);
   for (const TJob* job : jobs) {
     const TClip& clip = clips.Of(job->clip, false);
     const std::string output = work + "/out" + job->extension;
     std::string failure;
-    auto convert = [&](const engine::TCustomHookNotify& hook) {
-      return [&, hook] {
-        if (std::string error = RunEngineJob(*job, clip.path, output, hook); !error.empty()) failure = error;
-      };
+    auto convert = [&](int threads, const engine::TCustomHookNotify& hook) {
+      if (std::string error = RunEngineJob(*job, clip.path, output, threads, hook); !error.empty()) failure = error;
     };
-    // Alternate the two, so that a busy spell of the machine falls on both.
-    std::vector<double> plain, edited;
+    // One codec thread, then automatic threads; the conversions alternate,
+    // so that a busy spell of the machine falls on all of them.
+    constexpr int kThreadCounts[] = {1, 0};
+    std::vector<double> plain[2], edited[2], editedInOneBand;
     for (int i = 0; i < runs; ++i) {
-      plain.push_back(MedianTime(1, [] {}, convert(nullptr)));
-      edited.push_back(MedianTime(1, [] {}, convert(effects)));
+      for (int variant = 0; variant < 2; ++variant) {
+        const int threads = kThreadCounts[variant];
+        plain[variant].push_back(MedianTime(1, [] {}, [&] { convert(threads, nullptr); }));
+        edited[variant].push_back(MedianTime(1, [] {}, [&] { convert(threads, effects); }));
+      }
+      editedInOneBand.push_back(MedianTime(1, [] {}, [&] { convert(0, effectsInOneBand); }));
     }
     if (!failure.empty()) {
       std::fprintf(stderr, "%s: %s\n", job->key.c_str(), failure.c_str());
       return 1;
     }
-    const double plainSpeed = clip.seconds / Median(plain);
-    const double editedSpeed = clip.seconds / Median(edited);
-    std::printf("  %s\n    hook changing nothing %6.2f x   effects+watermarks %6.2f x   ratio %.3f (target at least 0.7)\n",
-                job->title.c_str(), plainSpeed, editedSpeed, editedSpeed / plainSpeed);
+    std::printf("  %s\n", job->title.c_str());
+    double plainSpeed[2], editedSpeed[2];
+    for (int variant = 0; variant < 2; ++variant) {
+      plainSpeed[variant] = clip.seconds / Median(plain[variant]);
+      editedSpeed[variant] = clip.seconds / Median(edited[variant]);
+      std::printf("    %-18s hook changing nothing %6.2f x   effects+watermarks %6.2f x   ratio %.3f "
+                  "(target at least %.1f)\n",
+                  kThreadCounts[variant] == 1 ? "one thread:" : "automatic threads:", plainSpeed[variant],
+                  editedSpeed[variant], editedSpeed[variant] / plainSpeed[variant], kEditedSpeedTarget);
+    }
+    const double oneBandSpeed = clip.seconds / Median(editedInOneBand);
+    std::printf("    automatic threads, effects+watermarks in one band %6.2f x: the bands make it %.2f times as fast\n",
+                oneBandSpeed, editedSpeed[1] / oneBandSpeed);
+    const double gain = plainSpeed[1] / plainSpeed[0];
+    if (job->reference.video && job->reference.video->encoder == "libx264")
+      std::printf("    hook changing nothing, automatic threads over one thread: %.2f (target at least %.1f)\n", gain,
+                  kThreadSpeedUpTarget);
+    else
+      std::printf("    hook changing nothing, automatic threads over one thread: %.2f\n", gain);
   }
   return 0;
 }

@@ -80,10 +80,11 @@ const char* SideName(TSide side) {
 
 int ChildMain(int argc, char** argv) {
   TSide side = TSide::Idle;
-  if (argc != 4 || !ParseSide(argv[0], side)) {
-    std::fprintf(stderr, "--child needs: engine|reference|idle JOB INPUT OUTPUT\n");
+  if (argc != 5 || !ParseSide(argv[0], side)) {
+    std::fprintf(stderr, "--child needs: engine|reference|idle JOB INPUT OUTPUT THREADS\n");
     return 2;
   }
+  const int threads = std::atoi(argv[4]);
   const TJob* job = FindJob(argv[1]);
   if (side != TSide::Idle && !job) {
     std::fprintf(stderr, "no job '%s'\n", argv[1]);
@@ -100,8 +101,8 @@ int ChildMain(int argc, char** argv) {
   const auto wallStart = std::chrono::steady_clock::now();
   const double cpuStart = CpuSeconds();
   std::string failure;
-  if (side == TSide::Engine) failure = RunEngineJob(*job, argv[2], argv[3]);
-  if (side == TSide::Reference) failure = RunReferenceJob(*job, argv[2], argv[3]);
+  if (side == TSide::Engine) failure = RunEngineJob(*job, argv[2], argv[3], threads);
+  if (side == TSide::Reference) failure = RunReferenceJob(*job, argv[2], argv[3], threads);
   const double cpu = CpuSeconds() - cpuStart;
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   if (!failure.empty()) {
@@ -113,7 +114,7 @@ int ChildMain(int argc, char** argv) {
 }
 
 TRunResult RunChild(TSide side, const std::string& jobKey, const std::string& input, const std::string& output,
-                    bool countInstructions) {
+                    int threads, bool countInstructions) {
   TRunResult run;
   const std::string program = ProgramPath();
   int channel[2];
@@ -143,7 +144,8 @@ TRunResult RunChild(TSide side, const std::string& jobKey, const std::string& in
     log.path = path;
     arguments = {"valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", "--log-file=" + path};
   }
-  for (const std::string& argument : {program, std::string("--child"), std::string(SideName(side)), jobKey, input, output})
+  for (const std::string& argument : {program, std::string("--child"), std::string(SideName(side)), jobKey, input,
+                                      output, std::to_string(threads)})
     arguments.push_back(argument);
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());

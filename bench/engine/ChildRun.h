@@ -27,10 +27,11 @@ struct TRunResult {
 
 // In the parent: runs one child and collects its figures; with
 // countInstructions, under callgrind (valgrind must be on the PATH).
+// `threads` is the codec threads of both sides (0: automatic).
 TRunResult RunChild(TSide side, const std::string& jobKey, const std::string& input, const std::string& output,
-                    bool countInstructions);
+                    int threads, bool countInstructions);
 
-// In the child: arguments after "--child" (side, job, input, output).
+// In the child: arguments after "--child" (side, job, input, output, threads).
 // Prints the job's wall and processor seconds and the peak memory on
 // standard output; returns the exit status.
 int ChildMain(int argc, char** argv);

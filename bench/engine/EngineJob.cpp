@@ -6,11 +6,13 @@
 
 namespace reelsmith::bench {
 
-std::string RunEngineJob(const TJob& job, const std::string& input, const std::string& output,
+std::string RunEngineJob(const TJob& job, const std::string& input, const std::string& output, int threads,
                          const engine::TCustomHookNotify& hook) {
   engine::TFFmpeg task;
   try {
     task.ResetTask();
+    // An option of the input, as the application gives it.
+    task.SetOption("threads", std::to_string(threads));
     if (!task.open_input_file(input)) return task.LastErrMsg();
     for (const auto& [name, value] : job.engineOptions) task.SetOption(name, value);
     if (task.open_output_file(output, false) < 0) return task.LastErrMsg();

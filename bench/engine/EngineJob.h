@@ -9,10 +9,11 @@
 
 namespace reelsmith::bench {
 
-// The media libraries must be loaded through the loader. A hook job runs
-// `hook` when given, else a hook that changes nothing. Returns "" or the
-// engine's error text.
-std::string RunEngineJob(const TJob& job, const std::string& input, const std::string& output,
+// The media libraries must be loaded through the loader. `threads` is the
+// engine's "threads" option (0: automatic). A hook job runs `hook` when
+// given, else a hook that changes nothing. Returns "" or the engine's error
+// text.
+std::string RunEngineJob(const TJob& job, const std::string& input, const std::string& output, int threads,
                          const engine::TCustomHookNotify& hook = nullptr);
 
 }  // namespace reelsmith::bench

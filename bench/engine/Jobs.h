@@ -1,12 +1,13 @@
 // The standard conversions the benchmark measures. Each job is written down
 // twice on purpose: as the option pairs an application gives the engine,
 // and as the explicit settings the reference program uses, which are what
-// the engine makes of those options. That includes its defaults: one codec
-// thread; the input's frame rate, sample rate and channels; the input's
-// display aspect ratio on the output size; the input's pixel and sample
-// format where the encoder takes it, else the encoder's first; bicubic
-// scaling; the muxer's largest delay. The benchmark compares the encoded
-// streams of both outputs, so a setting that differs shows.
+// the engine makes of those options. That includes its defaults: the
+// input's frame rate, sample rate and channels; the input's display aspect
+// ratio on the output size; the input's pixel and sample format where the
+// encoder takes it, else the encoder's first; bicubic scaling; the muxer's
+// largest delay. The codec thread count is not part of a job: the
+// benchmark gives both sides the same. It compares the encoded streams of
+// both outputs, so a setting that differs shows.
 #pragma once
 
 #include <optional>

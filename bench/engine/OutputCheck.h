@@ -1,7 +1,7 @@
 // Whether the engine and the reference did the same work: the encoded
 // packets of each output stream, counted and hashed. With one codec thread
 // and the same settings the encoders give the same bytes, whatever the
-// containers add around them.
+// containers add around them; with more, all but libx264 under a VBV do.
 #pragma once
 
 #include <cstdint>

@@ -25,8 +25,8 @@ FramePtr SamplesFrame(const AVCodecContext& encoder, int count) {
 
 }  // namespace
 
-std::string TReferenceAudio::Open(const TAudioSettings& settings, const AVStream& input, const AVCodecContext& decoder,
-                                  AVFormatContext* output, AVPacket* packet) {
+std::string TReferenceAudio::Open(const TAudioSettings& settings, int threads, const AVStream& input,
+                                  const AVCodecContext& decoder, AVFormatContext* output, AVPacket* packet) {
   m_output = output;
   m_packet = packet;
   const AVCodec* codec = avcodec_find_encoder_by_name(settings.encoder.c_str());
@@ -34,7 +34,7 @@ std::string TReferenceAudio::Open(const TAudioSettings& settings, const AVStream
   m_encoder.reset(avcodec_alloc_context3(codec));
   AVCodecContext* encoder = m_encoder.get();
   if (!encoder) return "cannot allocate the audio encoder";
-  encoder->thread_count = 1;
+  encoder->thread_count = threads;
   av_channel_layout_default(&encoder->ch_layout, settings.channels);
   encoder->sample_rate = settings.sampleRate;
   // The decoder's format when the encoder takes it, so that nothing is converted.

@@ -46,7 +46,7 @@ struct TDecoding {
   CodecPtr decoder;
 };
 
-std::string OpenDecoder(AVFormatContext* input, AVMediaType type, TDecoding& decoding) {
+std::string OpenDecoder(AVFormatContext* input, AVMediaType type, int threads, TDecoding& decoding) {
   decoding.index = av_find_best_stream(input, type, -1, -1, nullptr, 0);
   if (decoding.index < 0) return Failed("no stream to decode", decoding.index);
   const AVStream* stream = input->streams[decoding.index];
@@ -58,7 +58,8 @@ std::string OpenDecoder(AVFormatContext* input, AVMediaType type, TDecoding& dec
   int result = avcodec_parameters_to_context(decoder, stream->codecpar);
   if (result < 0) return Failed("cannot set the decoder up", result);
   decoder->pkt_timebase = stream->time_base;
-  decoder->thread_count = 1;
+  decoder->thread_count = threads;
+  decoder->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
   result = avcodec_open2(decoder, codec, nullptr);
   return result < 0 ? Failed("cannot open the decoder", result) : std::string();
 }
@@ -80,7 +81,8 @@ std::string Decode(TDecoding& decoding, const AVPacket* packet, AVFrame* frame,
 
 }  // namespace
 
-std::string RunReferenceJob(const TJob& job, const std::string& inputPath, const std::string& outputPath) {
+std::string RunReferenceJob(const TJob& job, const std::string& inputPath, const std::string& outputPath,
+                            int threads) {
   const TReferenceSettings& settings = job.reference;
   AVFormatContext* opened = nullptr;
   int result = avformat_open_input(&opened, inputPath.c_str(), nullptr, nullptr);
@@ -91,9 +93,9 @@ std::string RunReferenceJob(const TJob& job, const std::string& inputPath, const
 
   TDecoding video, audio;
   if (settings.video)
-    if (auto failure = OpenDecoder(input.get(), AVMEDIA_TYPE_VIDEO, video); !failure.empty()) return failure;
+    if (auto failure = OpenDecoder(input.get(), AVMEDIA_TYPE_VIDEO, threads, video); !failure.empty()) return failure;
   if (settings.audio)
-    if (auto failure = OpenDecoder(input.get(), AVMEDIA_TYPE_AUDIO, audio); !failure.empty()) return failure;
+    if (auto failure = OpenDecoder(input.get(), AVMEDIA_TYPE_AUDIO, threads, audio); !failure.empty()) return failure;
 
   AVFormatContext* created = nullptr;
   result = avformat_alloc_output_context2(&created, nullptr, settings.muxer.empty() ? nullptr : settings.muxer.c_str(),
@@ -109,13 +111,13 @@ std::string RunReferenceJob(const TJob& job, const std::string& inputPath, const
   TReferenceVideo videoOutput;
   TReferenceAudio audioOutput;
   if (settings.video) {
-    const std::string failure = videoOutput.Open(*settings.video, job.hook, *input->streams[video.index],
+    const std::string failure = videoOutput.Open(*settings.video, job.hook, threads, *input->streams[video.index],
                                                  *video.decoder, output.get(), encoded.get());
     if (!failure.empty()) return failure;
   }
   if (settings.audio) {
-    const std::string failure = audioOutput.Open(*settings.audio, *input->streams[audio.index], *audio.decoder,
-                                                 output.get(), encoded.get());
+    const std::string failure = audioOutput.Open(*settings.audio, threads, *input->streams[audio.index],
+                                                 *audio.decoder, output.get(), encoded.get());
     if (!failure.empty()) return failure;
   }
   result = avio_open(&output->pb, outputPath.c_str(), AVIO_FLAG_WRITE);

@@ -10,7 +10,9 @@
 
 namespace reelsmith::bench {
 
-// Returns "" or what failed.
-std::string RunReferenceJob(const TJob& job, const std::string& input, const std::string& output);
+// Every decoder and encoder gets `threads` codec threads (0: as many as the
+// libraries choose), as the engine's "threads" option gives them. Returns ""
+// or what failed.
+std::string RunReferenceJob(const TJob& job, const std::string& input, const std::string& output, int threads);
 
 }  // namespace reelsmith::bench

@@ -22,9 +22,10 @@ std::string EncodeAndWrite(AVCodecContext* encoder, AVStream* stream, AVFormatCo
 
 class TReferenceVideo {
  public:
-  // Opens the encoder and adds its stream to `output`; `decoder` is open.
-  std::string Open(const TVideoSettings& settings, bool hook, const AVStream& input, const AVCodecContext& decoder,
-                   AVFormatContext* output, AVPacket* packet);
+  // Opens the encoder with `threads` codec threads and adds its stream to
+  // `output`; `decoder` is open.
+  std::string Open(const TVideoSettings& settings, bool hook, int threads, const AVStream& input,
+                   const AVCodecContext& decoder, AVFormatContext* output, AVPacket* packet);
   // One decoded picture: the hook's round trip, scaling or the filter
   // graph, encoding and writing.
   std::string Picture(AVFrame& decoded);
@@ -60,7 +61,7 @@ class TReferenceVideo {
 
 class TReferenceAudio {
  public:
-  std::string Open(const TAudioSettings& settings, const AVStream& input, const AVCodecContext& decoder,
+  std::string Open(const TAudioSettings& settings, int threads, const AVStream& input, const AVCodecContext& decoder,
                    AVFormatContext* output, AVPacket* packet);
   // One decoded frame: converted when the encoder wants other samples,
   // queued, and encoded a full encoder frame at a time.

@@ -30,7 +30,7 @@ bool MakeWritablePicture(AVFrame& frame, int width, int height, int format) {
 
 }  // namespace
 
-std::string TReferenceVideo::Open(const TVideoSettings& settings, bool hook, const AVStream& input,
+std::string TReferenceVideo::Open(const TVideoSettings& settings, bool hook, int threads, const AVStream& input,
                                   const AVCodecContext& decoder, AVFormatContext* output, AVPacket* packet) {
   m_output = output;
   m_packet = packet;
@@ -40,7 +40,7 @@ std::string TReferenceVideo::Open(const TVideoSettings& settings, bool hook, con
   m_encoder.reset(avcodec_alloc_context3(codec));
   AVCodecContext* encoder = m_encoder.get();
   if (!encoder) return "cannot allocate the video encoder";
-  encoder->thread_count = 1;
+  encoder->thread_count = threads;
   encoder->width = settings.width;
   encoder->height = settings.height;
   encoder->framerate = AVRational{settings.frameRate, 1};

@@ -8,10 +8,11 @@
 
 namespace reelsmith::edit {
 
-// Applies `record`'s edits to `hook.Bitmap` at the frame's whole second.
-// Leaves Update and StopHook as delivered; an exception (an image file that
-// cannot be loaded) goes to the converter, which logs it and keeps the frame
-// as decoded.
+// Applies `record`'s edits to `hook.Bitmap` at the frame's whole second, in
+// the bands of the pool the engine lends the calling thread for its hook
+// (platform::TLentBands), if any. Leaves Update and StopHook as delivered;
+// an exception (an image file that cannot be loaded) goes to the converter,
+// which logs it and keeps the frame as decoded.
 void ApplyFileEdits(component::THookInfo& hook, const TlvFilesRecord& record);
 
 }  // namespace reelsmith::edit

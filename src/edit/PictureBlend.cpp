@@ -31,18 +31,23 @@ TSpan Overlap(int position, int sourceSize, int targetSize) {
 
 }  // namespace
 
-void BlendPicture(const TPictureView& target, const TPictureView& source, int x, int y, int opacity) {
+void BlendPicture(const TPictureView& target, const TPictureView& source, int x, int y, int opacity,
+                  platform::TBandPool* bands) {
   const TSpan rows = Overlap(y, source.height, target.height);
   const TSpan columns = Overlap(x, source.width, target.width);
   if (rows.count <= 0 || columns.count <= 0) return;
   const unsigned a = static_cast<unsigned>(std::clamp(opacity, 0, 255));
   const unsigned keep = 256 - a;
-  for (int r = 0; r < rows.count; ++r) {
-    std::uint8_t* d = target.Row(rows.targetStart + r) + columns.targetStart * 3;
-    const std::uint8_t* s = source.Row(rows.sourceStart + r) + columns.sourceStart * 3;
-    for (int byte = 0; byte < columns.count * 3; ++byte)
-      d[byte] = static_cast<std::uint8_t>((d[byte] * keep + s[byte] * a) >> 8);
-  }
+  // Each target byte from itself and one source byte: bands of rows may
+  // run at once.
+  platform::RunInBands(bands, rows.count, [&](int first, int end) {
+    for (int r = first; r < end; ++r) {
+      std::uint8_t* d = target.Row(rows.targetStart + r) + columns.targetStart * 3;
+      const std::uint8_t* s = source.Row(rows.sourceStart + r) + columns.sourceStart * 3;
+      for (int byte = 0; byte < columns.count * 3; ++byte)
+        d[byte] = static_cast<std::uint8_t>((d[byte] * keep + s[byte] * a) >> 8);
+    }
+  });
 }
 
 bool IsWaterMarkVisible(const TWmRec& item, std::int64_t seconds) {

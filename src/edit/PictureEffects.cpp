@@ -88,48 +88,54 @@ void BuildAdjustTable(std::int32_t saturation, const TByteTable& level, TAdjustT
 // σ div 3 for channel sums up to 765, by multiplication.
 constexpr std::uint32_t ThirdOf(std::uint32_t sum) { return (sum * 683) >> 11; }
 
-void AdjustPass(const TPictureView& picture, const TAdjustTable& table) {
+// Both passes change each pixel from its own bytes alone, so bands of rows
+// may run at once and give the pixels one band would.
+void AdjustPass(const TPictureView& picture, const TAdjustTable& table, platform::TBandPool* bands) {
   const std::uint8_t* adjusted = table.byMeanAndValue.data();
-  std::uint8_t* row = picture.row0;
-  for (int y = 0; y < picture.height; ++y, row += picture.rowDistance) {
-    std::uint8_t* pixel = row;
-    for (int x = 0; x < picture.width; ++x, pixel += 3) {
-      const std::uint32_t b = pixel[0], g = pixel[1], r = pixel[2];
-      const std::uint8_t* forMean = adjusted + ThirdOf(b + g + r) * 256;
-      pixel[0] = forMean[b];
-      pixel[1] = forMean[g];
-      pixel[2] = forMean[r];
+  platform::RunInBands(bands, picture.height, [&](int first, int end) {
+    for (int y = first; y < end; ++y) {
+      std::uint8_t* pixel = picture.Row(y);
+      for (int x = 0; x < picture.width; ++x, pixel += 3) {
+        const std::uint32_t b = pixel[0], g = pixel[1], r = pixel[2];
+        const std::uint8_t* forMean = adjusted + ThirdOf(b + g + r) * 256;
+        pixel[0] = forMean[b];
+        pixel[1] = forMean[g];
+        pixel[2] = forMean[r];
+      }
     }
-  }
+  });
 }
 
-void BytePass(const TPictureView& picture, const TByteTable& table) {
+void BytePass(const TPictureView& picture, const TByteTable& table, platform::TBandPool* bands) {
   const std::uint8_t* map = table.data();
-  std::uint8_t* row = picture.row0;
-  for (int y = 0; y < picture.height; ++y, row += picture.rowDistance) {
-    std::uint8_t* pixel = row;
-    for (int x = 0; x < picture.width; ++x, pixel += 3) {
-      const std::uint8_t b = map[pixel[0]], g = map[pixel[1]], r = map[pixel[2]];
-      pixel[0] = b;
-      pixel[1] = g;
-      pixel[2] = r;
+  platform::RunInBands(bands, picture.height, [&](int first, int end) {
+    for (int y = first; y < end; ++y) {
+      std::uint8_t* pixel = picture.Row(y);
+      for (int x = 0; x < picture.width; ++x, pixel += 3) {
+        const std::uint8_t b = map[pixel[0]], g = map[pixel[1]], r = map[pixel[2]];
+        pixel[0] = b;
+        pixel[1] = g;
+        pixel[2] = r;
+      }
     }
-  }
+  });
 }
 
 }  // namespace
 
 void ApplyPictureAdjust(const TPictureView& picture, std::int32_t brightness, std::int32_t contrast,
-                        std::int32_t saturation) {
+                        std::int32_t saturation, platform::TBandPool* bands) {
   TAdjustTable table;
   BuildAdjustTable(saturation, LevelTable(brightness, contrast), table);
-  AdjustPass(picture, table);
+  AdjustPass(picture, table, bands);
 }
 
-void ApplyExposure(const TPictureView& picture, float exposure) { BytePass(picture, ExposureTable(exposure)); }
+void ApplyExposure(const TPictureView& picture, float exposure, platform::TBandPool* bands) {
+  BytePass(picture, ExposureTable(exposure), bands);
+}
 
 void ApplyPictureAdjustAndExposure(const TPictureView& picture, std::int32_t brightness, std::int32_t contrast,
-                                   std::int32_t saturation, float exposure) {
+                                   std::int32_t saturation, float exposure, platform::TBandPool* bands) {
   // The exposure maps each byte the adjustment stores: folded into the
   // level table, both take one pass.
   const TByteTable level = LevelTable(brightness, contrast);
@@ -138,7 +144,7 @@ void ApplyPictureAdjustAndExposure(const TPictureView& picture, std::int32_t bri
   for (int i = 0; i < 256; ++i) combined[i] = exposed[level[i]];
   TAdjustTable table;
   BuildAdjustTable(saturation, combined, table);
-  AdjustPass(picture, table);
+  AdjustPass(picture, table, bands);
 }
 
 }  // namespace reelsmith::edit

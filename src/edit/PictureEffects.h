@@ -2,12 +2,14 @@
 // pass, and an exposure curve. Both change a 24-bit picture in place
 // through tables built per call on the stack (the adjustment's is 64 KiB),
 // so they may run on several pictures at once; per pixel they only add and
-// look up.
+// look up. Given a band pool, they split the rows into its bands, with the
+// same result as without one.
 #pragma once
 
 #include <cstdint>
 
 #include "edit/PictureView.h"
+#include "platform/BandPool.h"
 
 namespace reelsmith::edit {
 
@@ -16,15 +18,15 @@ namespace reelsmith::edit {
 // first, as a blend toward the pixel's channel mean, then brightness and
 // contrast through one level table. (256, 0, 256) is the identity.
 void ApplyPictureAdjust(const TPictureView& picture, std::int32_t brightness, std::int32_t contrast,
-                        std::int32_t saturation);
+                        std::int32_t saturation, platform::TBandPool* bands = nullptr);
 
 // exposure -255..512 in practice: positive lifts dark and middle values
 // toward white, negative pulls them toward black; 0 is the identity and
 // 255 stays 255 either way.
-void ApplyExposure(const TPictureView& picture, float exposure);
+void ApplyExposure(const TPictureView& picture, float exposure, platform::TBandPool* bands = nullptr);
 
 // ApplyPictureAdjust then ApplyExposure, with the same result, in one pass.
 void ApplyPictureAdjustAndExposure(const TPictureView& picture, std::int32_t brightness, std::int32_t contrast,
-                                   std::int32_t saturation, float exposure);
+                                   std::int32_t saturation, float exposure, platform::TBandPool* bands = nullptr);
 
 }  // namespace reelsmith::edit

@@ -81,7 +81,7 @@ bool VisiblePart(const TPictureView& frame, const TWmRec& item, TBoxPart& part) 
   return true;
 }
 
-void DrawTextItem(const TPictureView& frame, const TWmRec& item) {
+void DrawTextItem(const TPictureView& frame, const TWmRec& item, platform::TBandPool* bands) {
   TBoxPart part;
   if (!VisiblePart(frame, item, part)) return;
   RequireFontSystem();
@@ -104,7 +104,7 @@ void DrawTextItem(const TPictureView& frame, const TWmRec& item) {
     const QFontMetricsF metrics(font, &picture);
     painter.drawText(QPointF(0, metrics.ascent()), QString::fromStdString(item.Text));
   }
-  BlendPicture(frame, view, part.left, part.top, item.TextAlpha);
+  BlendPicture(frame, view, part.left, part.top, item.TextAlpha, bands);
 }
 
 // The pictures of image items, read and made 24-bit once rather than for
@@ -150,24 +150,25 @@ TImageCache& ImageCache() {
   return cache;
 }
 
-void DrawImageItem(const TPictureView& frame, const TWmRec& item) {
+void DrawImageItem(const TPictureView& frame, const TWmRec& item, platform::TBandPool* bands) {
   const QImage image = ImageCache().Load(item.ImageFile);
   // Read through constBits, which leaves the shared pixels where they are;
   // BlendPicture only reads its source.
   const TPictureView view{const_cast<std::uint8_t*>(image.constBits()), image.bytesPerLine(), image.width(),
                           image.height()};
-  BlendPicture(frame, view, item.ImageLeft, item.ImageTop, item.ImageAlpha);
+  BlendPicture(frame, view, item.ImageLeft, item.ImageTop, item.ImageAlpha, bands);
 }
 
 }  // namespace
 
-void DrawWaterMarks(const TPictureView& picture, const TlvFilesRecord& record, std::int64_t seconds) {
+void DrawWaterMarks(const TPictureView& picture, const TlvFilesRecord& record, std::int64_t seconds,
+                    platform::TBandPool* bands) {
   for (const TWmRec& item : record.WaterMarks) {
     if (!IsWaterMarkVisible(item, seconds)) continue;
     if (item.Kind == wkText && !item.Text.empty())
-      DrawTextItem(picture, item);
+      DrawTextItem(picture, item, bands);
     else if (item.Kind == wkImage && !item.ImageFile.empty())
-      DrawImageItem(picture, item);
+      DrawImageItem(picture, item, bands);
   }
 }
 

@@ -9,14 +9,17 @@
 
 #include "edit/FilesRecord.h"
 #include "edit/PictureView.h"
+#include "platform/BandPool.h"
 
 namespace reelsmith::edit {
 
 // Blends all of `source` into `target` with its top-left corner at (x, y)
 // of the target (either may be negative): each channel becomes
 // (d × (256 − a) + s × a) >> 8. What falls outside the target is left out.
-// An opacity outside 0..255 is taken as the nearest end.
-void BlendPicture(const TPictureView& target, const TPictureView& source, int x, int y, int opacity);
+// An opacity outside 0..255 is taken as the nearest end. Given a band pool,
+// the rows are split into its bands, with the same result.
+void BlendPicture(const TPictureView& target, const TPictureView& source, int x, int y, int opacity,
+                  platform::TBandPool* bands = nullptr);
 
 // Whether the item is drawn at whole second t: StartTime ≤ t ≤ EndTime.
 bool IsWaterMarkVisible(const TWmRec& item, std::int64_t seconds);
@@ -25,7 +28,10 @@ bool IsWaterMarkVisible(const TWmRec& item, std::int64_t seconds);
 // picture, index 0 first. Throws std::runtime_error when an image item's
 // file cannot be loaded (the frame may then be partly drawn). An image file
 // is read once and kept while its size and time of change stay the same.
-void DrawWaterMarks(const TPictureView& picture, const TlvFilesRecord& record, std::int64_t seconds);
+// Given a band pool, the blending is split into its bands (text is rendered
+// in the calling thread), with the same result.
+void DrawWaterMarks(const TPictureView& picture, const TlvFilesRecord& record, std::int64_t seconds,
+                    platform::TBandPool* bands = nullptr);
 
 // The box a text item needs for `text` on one line in `font`, in pixels.
 struct TTextBox {

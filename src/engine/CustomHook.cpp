@@ -83,9 +83,16 @@ void TCustomFFmpeg::RunCustomHook(const TInputStream& ist, const AVFrame& source
     StopCustomHook();
     return;
   }
+  // The hook's picture routines work in bands over the task's codec
+  // threads. The conversions around the hook stay whole: a band of the
+  // way back to the picture's format is not what the whole conversion
+  // gives at the band's edges.
+  const int threads = platform::TBandPool::ThreadsForCodecThreads(m_opt.threadCount);
+  if (threads > 1 && !m_hookBands) m_hookBands = std::make_unique<platform::TBandPool>(threads);
   bool update = true;
   bool stopHook = false;
   try {
+    const platform::TLentBands lent(m_hookBands.get());
     m_onCustomHook(m_hookBitmap.Bitmap(), m_frameCounter, ist.pts, update, stopHook);
   } catch (const std::exception& error) {
     Log(llError, std::string("Error occurs OnCustomHook: ") + error.what());

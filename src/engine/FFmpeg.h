@@ -35,6 +35,7 @@
 #include "engine/IoWatch.h"
 #include "engine/OptionState.h"
 #include "engine/RunState.h"
+#include "platform/BandPool.h"
 
 namespace reelsmith::engine {
 
@@ -527,6 +528,10 @@ class TCustomFFmpeg : public component::TFFBaseComponent {
   component::FramePtr m_pictureRef;     // a reference to a picture, held within one call
   TDeinterlacer m_deinterlacer;
   TBitmapConversion m_hookBitmap;       // the custom hook's bitmap and scalers
+  // The threads the custom hook's picture routines split the bitmap over:
+  // made at the hook's first picture when the codec threads give more than
+  // one, then kept with the run.
+  std::unique_ptr<platform::TBandPool> m_hookBands;
   TBitmapConversion m_previewBitmap;    // the preview's bitmap and scalers
   TBitmap m_previewCopy;                // the copy of a picture for the mailbox, swapped with its slot
   std::int64_t m_lastPreviewTime = 0;   // wall clock of the last preview, microseconds

@@ -242,6 +242,7 @@ void TCustomFFmpeg::ReleaseVideoPathState() {
   m_pictureRef.reset();
   m_deinterlacer.Reset();
   m_hookBitmap.Reset();
+  m_hookBands.reset();
   m_previewBitmap.Reset();
   m_previewCopy = TBitmap{};
   m_lastPreviewTime = 0;

@@ -39,10 +39,14 @@ class FileEditsConversion : public ::testing::Test {
   }
   void TearDown() override { component::FFLogger().SetOnLog(nullptr); }
 
-  // Converts the clip with `record`'s edits through the frame hook; the output.
-  std::string Convert(const TlvFilesRecord& record, const std::string& name) {
+  // Converts the clip with `record`'s edits through the frame hook, with
+  // the engine's "threads" option; the output.
+  std::string Convert(const TlvFilesRecord& record, const std::string& name, int threads = 1) {
     const std::string output = m_dir.File(name);
-    const int task = m_converter.AddTask(m_clip);
+    component::TInputOptions input;
+    component::InitInputOptions(input);
+    input.ExtOptions = "threads=" + std::to_string(threads);
+    const int task = m_converter.AddTask(m_clip, &input);
     EXPECT_GE(task, 0) << m_converter.LastErrMsg();
     component::TOutputOptions options;
     options.VideoCodec = "rawvideo";
@@ -81,22 +85,28 @@ TEST_F(FileEditsConversion, SaturationZeroGivesGreyFrames) {
   for (std::size_t i = 0; i < deviations.size(); ++i) EXPECT_LE(deviations[i], 1) << "frame " << i;
 }
 
-TEST_F(FileEditsConversion, TextShownInItsSecondsOnly) {
-  TlvFilesRecord marked;
+TWmRec TextItem(int left, int top) {
   TWmRec text;
   text.Kind = wkText;
   text.Text = "12";
   text.Font = {"DejaVu Sans", 12, fsBold, 0xFFFFFF};
   const TTextBox box = MeasureWaterMarkText(text.Text, text.Font);
-  text.TextLeft = 40;
-  text.TextTop = 30;
+  text.TextLeft = left;
+  text.TextTop = top;
   text.TextWidth = box.width;
   text.TextHeight = box.height;
   text.TextAlpha = 255;
   text.BackFilled = true;
   text.StartTime = 1;
   text.EndTime = 2;
-  marked.WaterMarks.push_back(text);
+  return text;
+}
+
+TEST_F(FileEditsConversion, TextShownInItsSecondsOnly) {
+  TlvFilesRecord marked;
+  marked.WaterMarks.push_back(TextItem(40, 30));
+  const TWmRec& text = marked.WaterMarks[0];
+  const TTextBox box{text.TextWidth, text.TextHeight};
 
   const std::vector<test::LumaPicture> plain = test::DecodeLuma(Convert({}, "plain.avi"));
   const std::vector<test::LumaPicture> withText = test::DecodeLuma(Convert(marked, "text.avi"));
@@ -133,6 +143,26 @@ TEST_F(FileEditsConversion, UnreadableImageLeavesTheFrameAndIsLogged) {
   for (std::size_t i = 0; i < deviations.size(); ++i)
     EXPECT_EQ(deviations[i] > 1, i < 2 * kFramesPerSecond) << "frame " << i;
   EXPECT_TRUE(Logged("Error occurs OnCustomHook: Cannot load the picture"));
+}
+
+// With automatic threads the task's hook splits its picture routines into
+// bands over a pool of its own; the pictures stay those of one thread.
+TEST_F(FileEditsConversion, AutomaticThreadsGiveThePicturesOfOneThread) {
+  TlvFilesRecord record;
+  record.Brightness = 300;
+  record.Contrast = 25;
+  record.Saturation = 180;
+  record.Exposure = 40;
+  // Across the middle row, where two bands meet, in every frame.
+  record.WaterMarks.push_back(TextItem(10, 26));
+  record.WaterMarks[0].StartTime = 0;
+  record.WaterMarks[0].EndTime = 3;
+  const std::vector<test::LumaPicture> one = test::DecodeLuma(Convert(record, "one.avi", 1));
+  const std::vector<test::LumaPicture> automatic = test::DecodeLuma(Convert(record, "automatic.avi", 0));
+  ASSERT_EQ(one.size(), 35u);
+  ASSERT_EQ(automatic.size(), one.size());
+  for (std::size_t i = 0; i < one.size(); ++i) EXPECT_TRUE(automatic[i] == one[i]) << "frame " << i;
+  EXPECT_EQ(test::ChromaDeviation(m_dir.File("automatic.avi")), test::ChromaDeviation(m_dir.File("one.avi")));
 }
 
 }  // namespace
