@@ -104,7 +104,8 @@ extern "C" {
   X(av_frame_apply_cropping)          \
   X(av_strerror)                      \
   X(av_get_picture_type_char)         \
-  X(av_opt_set_bin)
+  X(av_opt_set_bin)                   \
+  X(av_image_get_linesize)
 
 #define REELSMITH_SWRESAMPLE_FUNCTIONS(X) \
   X(swr_alloc_set_opts2)                  \
@@ -120,7 +121,9 @@ extern "C" {
   X(sws_alloc_context)                 \
   X(sws_getCachedContext)              \
   X(sws_freeContext)                   \
-  X(sws_scale)
+  X(sws_init_context)                  \
+  X(sws_scale)                         \
+  X(sws_scale_frame)
 
 #define REELSMITH_AVCODEC_FUNCTIONS(X)  \
   X(avcodec_version)                    \

@@ -1,5 +1,7 @@
 #include "engine/BitmapConversion.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace reelsmith::engine {
@@ -9,9 +11,157 @@ namespace {
 constexpr AVPixelFormat kBitmapFormat = AV_PIX_FMT_BGR24;
 constexpr int kScalerFlags = SWS_BICUBIC;
 
+// Bands start on multiples of this many rows, which keeps chroma rows and
+// the scaler's row patterns in step with the whole picture.
+constexpr int kBandAlignment = 16;
+// Rows converted beyond each side of a band (within the picture): more than
+// the scaler's filters reach, so the band's own rows come out as in one
+// piece.
+constexpr int kBandMargin = 8;
+
+// The formats whose banded conversion to and from the bitmap was shown to
+// give the one-piece bytes.
+bool BandsKeepTheBytes(AVPixelFormat format) {
+  switch (format) {
+    case AV_PIX_FMT_BGR24:
+    case AV_PIX_FMT_YUV420P:
+    case AV_PIX_FMT_YUVJ420P:
+    case AV_PIX_FMT_YUV422P:
+    case AV_PIX_FMT_YUVJ422P:
+    case AV_PIX_FMT_YUV444P:
+    case AV_PIX_FMT_NV12:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The scaler's fast paths convert 8 pixels at a time and write, or leave
+// out, the pixels past a row's end up to the next multiple of 8. A target
+// whose rows have no room for that (the bitmap's rows are padded to 4 bytes
+// only) gets its rows through a picture of the scaler's own layout.
+bool TargetHasRoom(const TBitmapConversion::TPlanes& target) {
+  const int roundedWidth = (target.width + 7) / 8 * 8;
+  for (int plane = 0; plane < 4 && target.data[plane]; ++plane)
+    if (ff::avutil.av_image_get_linesize(target.format, roundedWidth, plane) > target.linesize[plane]) return false;
+  return true;
+}
+
+// The rows of `plane` that rows [0, rows) of the picture take.
+int PlaneRows(AVPixelFormat format, int plane, int rows) {
+  const AVPixFmtDescriptor* description = ff::avutil.av_pix_fmt_desc_get(format);
+  const int shift = (plane == 1 || plane == 2) && description ? description->log2_chroma_h : 0;
+  return -((-rows) >> shift);
+}
+
+ScalerContextPtr MakeScaler(int width, int height, AVPixelFormat from, AVPixelFormat to) {
+  return ScalerContextPtr(
+      ff::swscale.sws_getContext(width, height, from, width, height, to, kScalerFlags, nullptr, nullptr, nullptr));
+}
+
 }  // namespace
 
-bool TBitmapConversion::ToBitmap(const AVFrame& picture) {
+void TBitmapConversion::TDirection::Follow(int w, int h, AVPixelFormat source, AVPixelFormat target) {
+  if (w == width && h == height && source == from && target == to) return;
+  whole.reset();
+  bands.clear();
+  width = w;
+  height = h;
+  from = source;
+  to = target;
+}
+
+// Rows [first, end) of `target` from rows [first - margin, end + margin) of
+// `source`, through the band's own picture.
+bool TBitmapConversion::ConvertBand(TDirection& direction, const TPlanes& source, const TPlanes& target, int first,
+                                    int end) {
+  const int inputFirst = std::max(first - kBandMargin, 0);
+  const int inputEnd = std::min(end + kBandMargin, source.height);
+  const int inputRows = inputEnd - inputFirst;
+  TBandState* state = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(direction.bandsLock);
+    state = &direction.bands[first];
+  }
+  if (!state->scaler) {
+    state->scaler = MakeScaler(source.width, inputRows, source.format, target.format);
+    state->converted.reset(ff::avutil.av_frame_alloc());
+    if (!state->scaler || !state->converted) return false;
+    AVFrame& converted = *state->converted;
+    converted.width = target.width;
+    converted.height = inputRows;
+    converted.format = target.format;
+    if (ff::avutil.av_frame_get_buffer(&converted, 0) < 0) return false;
+  }
+  AVFrame& converted = *state->converted;
+
+  const std::uint8_t* input[4] = {};
+  for (int plane = 0; plane < 4 && source.data[plane]; ++plane)
+    input[plane] = source.data[plane] + static_cast<std::ptrdiff_t>(PlaneRows(source.format, plane, inputFirst)) *
+                                            source.linesize[plane];
+  if (ff::swscale.sws_scale(state->scaler.get(), input, source.linesize, 0, inputRows, converted.data,
+                            converted.linesize) <= 0)
+    return false;
+
+  for (int plane = 0; plane < 4 && target.data[plane]; ++plane) {
+    const int bytes = ff::avutil.av_image_get_linesize(target.format, target.width, plane);
+    const int skip = PlaneRows(target.format, plane, first) - PlaneRows(target.format, plane, inputFirst);
+    const int rowFirst = PlaneRows(target.format, plane, first);
+    const int rowEnd = PlaneRows(target.format, plane, end);
+    for (int row = rowFirst; row < rowEnd; ++row)
+      std::memcpy(target.data[plane] + static_cast<std::ptrdiff_t>(row) * target.linesize[plane],
+                  converted.data[plane] + static_cast<std::ptrdiff_t>(row - rowFirst + skip) * converted.linesize[plane],
+                  static_cast<std::size_t>(bytes));
+  }
+  return true;
+}
+
+bool TBitmapConversion::Convert(TDirection& direction, const TPlanes& source, const TPlanes& target,
+                                platform::TBandPool* bands) {
+  direction.Follow(source.width, source.height, source.format, target.format);
+  const bool banded = bands && bands->Threads() > 1 && source.width % 2 == 0 && source.height % 2 == 0 &&
+                      source.height >= 2 * kBandAlignment && BandsKeepTheBytes(source.format) &&
+                      BandsKeepTheBytes(target.format);
+  if (!banded) {
+    if (!TargetHasRoom(target)) return ConvertBand(direction, source, target, 0, source.height);
+    if (!direction.whole) direction.whole = MakeScaler(source.width, source.height, source.format, target.format);
+    if (!direction.whole) return false;
+    return ff::swscale.sws_scale(direction.whole.get(), source.data, source.linesize, 0, source.height, target.data,
+                                 target.linesize) > 0;
+  }
+  std::atomic<bool> failed{false};
+  bands->Run(
+      source.height,
+      [&](int first, int end) {
+        if (!ConvertBand(direction, source, target, first, end)) failed = true;
+      },
+      kBandAlignment);
+  return !failed;
+}
+
+TBitmapConversion::TPlanes TBitmapConversion::BitmapPlanes() {
+  TPlanes planes;
+  planes.data[0] = m_bitmap.Bits();
+  planes.linesize[0] = m_bitmap.Stride();
+  planes.width = m_bitmap.Width();
+  planes.height = m_bitmap.Height();
+  planes.format = kBitmapFormat;
+  return planes;
+}
+
+TBitmapConversion::TPlanes TBitmapConversion::FramePlanes(const AVFrame& frame) {
+  TPlanes planes;
+  for (int plane = 0; plane < 4; ++plane) {
+    planes.data[plane] = frame.data[plane];
+    planes.linesize[plane] = frame.linesize[plane];
+  }
+  planes.width = frame.width;
+  planes.height = frame.height;
+  planes.format = static_cast<AVPixelFormat>(frame.format);
+  return planes;
+}
+
+bool TBitmapConversion::ToBitmap(const AVFrame& picture, platform::TBandPool* bands) {
   const int width = picture.width;
   const int height = picture.height;
   m_bitmap.SetSize(width, height);
@@ -23,16 +173,10 @@ bool TBitmapConversion::ToBitmap(const AVFrame& picture) {
     std::memcpy(m_bitmap.Bits(), picture.data[0], static_cast<std::size_t>(m_bitmap.Stride()) * height);
     return true;
   }
-  m_toBitmap.reset(ff::swscale.sws_getCachedContext(m_toBitmap.release(), width, height,
-                                                     static_cast<AVPixelFormat>(picture.format), width, height,
-                                                     kBitmapFormat, kScalerFlags, nullptr, nullptr, nullptr));
-  if (!m_toBitmap) return false;
-  std::uint8_t* const planes[4] = {m_bitmap.Bits(), nullptr, nullptr, nullptr};
-  const int strides[4] = {m_bitmap.Stride(), 0, 0, 0};
-  return ff::swscale.sws_scale(m_toBitmap.get(), picture.data, picture.linesize, 0, height, planes, strides) > 0;
+  return Convert(m_toBitmap, FramePlanes(picture), BitmapPlanes(), bands);
 }
 
-bool TBitmapConversion::FromBitmap(AVFrame& picture) {
+bool TBitmapConversion::FromBitmap(AVFrame& picture, platform::TBandPool* bands) {
   const int width = picture.width;
   const int height = picture.height;
   // The application may have resized the bitmap; its pixels no longer fit.
@@ -44,20 +188,14 @@ bool TBitmapConversion::FromBitmap(AVFrame& picture) {
                   rowBytes);
     return true;
   }
-  m_fromBitmap.reset(ff::swscale.sws_getCachedContext(m_fromBitmap.release(), width, height, kBitmapFormat, width,
-                                                       height, static_cast<AVPixelFormat>(picture.format),
-                                                       kScalerFlags, nullptr, nullptr, nullptr));
-  if (!m_fromBitmap) return false;
-  const std::uint8_t* const planes[4] = {m_bitmap.Bits(), nullptr, nullptr, nullptr};
-  const int strides[4] = {m_bitmap.Stride(), 0, 0, 0};
-  return ff::swscale.sws_scale(m_fromBitmap.get(), planes, strides, 0, height, picture.data, picture.linesize) > 0;
+  return Convert(m_fromBitmap, BitmapPlanes(), FramePlanes(picture), bands);
 }
 
 void TBitmapConversion::Reset() {
   m_bitmap = TBitmap{};
   m_sameLayout = false;
-  m_toBitmap.reset();
-  m_fromBitmap.reset();
+  m_toBitmap.Follow(0, 0, AV_PIX_FMT_NONE, AV_PIX_FMT_NONE);
+  m_fromBitmap.Follow(0, 0, AV_PIX_FMT_NONE, AV_PIX_FMT_NONE);
 }
 
 }  // namespace reelsmith::engine

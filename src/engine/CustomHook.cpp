@@ -78,17 +78,15 @@ void TCustomFFmpeg::prepare_video_frame(TInputStream& ist, AVFrame& picture) {
 // ownPicture) as a bitmap; when it asks for an update, the bitmap goes back
 // into the hook frame, which becomes the working picture.
 void TCustomFFmpeg::RunCustomHook(const TInputStream& ist, const AVFrame& source, bool& ownPicture) {
-  if (!m_hookBitmap.ToBitmap(source)) {
+  // The conversions around the hook and the hook's picture routines work
+  // in bands over the task's codec threads.
+  const int threads = platform::TBandPool::ThreadsForCodecThreads(m_opt.threadCount);
+  if (threads > 1 && !m_hookBands) m_hookBands = std::make_unique<platform::TBandPool>(threads);
+  if (!m_hookBitmap.ToBitmap(source, m_hookBands.get())) {
     Log(llError, "Cannot initialize the toRGB conversion context");
     StopCustomHook();
     return;
   }
-  // The hook's picture routines work in bands over the task's codec
-  // threads. The conversions around the hook stay whole: a band of the
-  // way back to the picture's format is not what the whole conversion
-  // gives at the band's edges.
-  const int threads = platform::TBandPool::ThreadsForCodecThreads(m_opt.threadCount);
-  if (threads > 1 && !m_hookBands) m_hookBands = std::make_unique<platform::TBandPool>(threads);
   bool update = true;
   bool stopHook = false;
   try {
@@ -105,7 +103,7 @@ void TCustomFFmpeg::RunCustomHook(const TInputStream& ist, const AVFrame& source
   if (update) {
     if (!ownPicture && !EnsureWritablePicture(*m_hookFrame, source.width, source.height, source.format)) {
       Log(llError, kHookBufferError);
-    } else if (m_hookBitmap.FromBitmap(*m_hookFrame)) {
+    } else if (m_hookBitmap.FromBitmap(*m_hookFrame, m_hookBands.get())) {
       ownPicture = true;
     } else {
       Log(llError, "Cannot initialize the fromRGB conversion context");

@@ -7,6 +7,7 @@
 
 #include "engine/FFmpeg.h"
 #include "engine/PictureBuffer.h"
+#include "engine/Scalers.h"
 
 namespace reelsmith::engine {
 
@@ -41,6 +42,9 @@ const char* PixelFormatName(int format) {
 
 }  // namespace
 
+// The scalers of the task's pictures work in slices over its codec threads.
+int TCustomFFmpeg::ScalerThreads() const { return platform::TBandPool::ThreadsForCodecThreads(m_opt.threadCount); }
+
 int TCustomFFmpeg::ScalerFlags() const {
   std::int64_t flags = m_opt.swsFlags;
   if (m_scalerOptions) ff::avutil.av_opt_get_int(m_scalerOptions.get(), "sws_flags", 0, &flags);
@@ -70,9 +74,8 @@ void TCustomFFmpeg::setup_video_output(TOutputStream& ost, TInputStream& ist) {
     if (!ost.resampleFrame ||
         !EnsureWritablePicture(*ost.resampleFrame, encoder->width, encoder->height, encoder->pix_fmt))
       throw FFmpegException(kTempPictureError);
-    ost.scaler.reset(ff::swscale.sws_getContext(croppedWidth, croppedHeight, static_cast<AVPixelFormat>(input.format),
-                                                encoder->width, encoder->height, encoder->pix_fmt, ScalerFlags(),
-                                                nullptr, nullptr, nullptr));
+    ost.scaler = MakeScaler({croppedWidth, croppedHeight, static_cast<AVPixelFormat>(input.format), encoder->width,
+                             encoder->height, encoder->pix_fmt, ScalerFlags(), ScalerThreads()});
     if (!ost.scaler) throw FFmpegException(kScalerError);
     ost.originalWidth = input.width;
     ost.originalHeight = input.height;
@@ -195,9 +198,13 @@ AVFrame* TCustomFFmpeg::PictureForEncoder(TOutputStream& ost, const TInputStream
   const AVCodecContext* encoder = ost.codec;
   if (!EnsureWritablePicture(*scaled, encoder->width, encoder->height, encoder->pix_fmt))
     throw FFmpegException(kTempPictureError);
-  ff::swscale.sws_scale(ost.scaler.get(), reference->data, reference->linesize, 0, ost.resampleHeight, scaled->data,
-                        scaled->linesize);
+  const bool converted = ScalePicture(*ost.scaler, *scaled, *reference);
   ff::avutil.av_frame_unref(reference);
+  if (!converted) {
+    if (m_opt.exitOnError) throw FFmpegException("error scaling picture");
+    Log(llError, "error scaling picture");
+    return nullptr;
+  }
   return scaled;
 }
 
@@ -225,9 +232,8 @@ void TCustomFFmpeg::FollowSizeChange(TOutputStream& ost, const TInputStream& ist
   if (m_opt.filtersInUse) return;  // the filter graph scales
 
   const AVCodecContext* encoder = ost.codec;
-  ost.scaler.reset(ff::swscale.sws_getContext(ost.resampleWidth, ost.resampleHeight, static_cast<AVPixelFormat>(format),
-                                              encoder->width, encoder->height, encoder->pix_fmt, ScalerFlags(), nullptr,
-                                              nullptr, nullptr));
+  ost.scaler = MakeScaler({ost.resampleWidth, ost.resampleHeight, static_cast<AVPixelFormat>(format), encoder->width,
+                           encoder->height, encoder->pix_fmt, ScalerFlags(), ScalerThreads()});
   if (!ost.scaler) throw FFmpegException(kScalerError);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -18,6 +19,8 @@
 
 #include "engine/BitmapConversion.h"
 #include "engine/EngineTestSupport.h"
+#include "engine/Scalers.h"
+#include "platform/BandPool.h"
 #include "probe/AVProbe.h"
 #include "support/DecodedPictures.h"
 #include "support/MediaMaker.h"
@@ -656,6 +659,139 @@ TEST_F(VideoOutputTest, BitmapConversionCopiesPicturesOfTheBitmapsLayout) {
     // A bitmap the application resized no longer fits the picture.
     bitmap.SetSize(width / 2, 24);
     EXPECT_FALSE(conversion.FromBitmap(*back));
+  }
+}
+
+// The rows of each plane of a picture, with the bytes of each row.
+int PlaneRowCount(const AVFrame& frame, int plane) {
+  const AVPixFmtDescriptor* description = ff::avutil.av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));
+  const int shift = plane == 1 || plane == 2 ? description->log2_chroma_h : 0;
+  return -((-frame.height) >> shift);
+}
+int PlaneRowBytes(const AVFrame& frame, int plane) {
+  return ff::avutil.av_image_get_linesize(static_cast<AVPixelFormat>(frame.format), frame.width, plane);
+}
+
+component::FramePtr NewPicture(int width, int height, AVPixelFormat format) {
+  component::FramePtr frame(ff::avutil.av_frame_alloc());
+  frame->width = width;
+  frame->height = height;
+  frame->format = format;
+  EXPECT_GE(ff::avutil.av_frame_get_buffer(frame.get(), 0), 0);
+  return frame;
+}
+
+void FillWithNoise(AVFrame& frame) {
+  std::uint32_t noise = 12345;
+  for (int plane = 0; plane < 4 && frame.data[plane]; ++plane)
+    for (int y = 0; y < PlaneRowCount(frame, plane); ++y)
+      for (int x = 0; x < PlaneRowBytes(frame, plane); ++x) {
+        noise = noise * 1664525u + 1013904223u;
+        frame.data[plane][y * frame.linesize[plane] + x] = static_cast<std::uint8_t>(noise >> 24);
+      }
+}
+
+// Every byte of the picture, plane by plane, row by row.
+std::vector<std::uint8_t> PictureBytes(const AVFrame& frame) {
+  std::vector<std::uint8_t> bytes;
+  for (int plane = 0; plane < 4 && frame.data[plane]; ++plane)
+    for (int y = 0; y < PlaneRowCount(frame, plane); ++y)
+      bytes.insert(bytes.end(), frame.data[plane] + y * frame.linesize[plane],
+                   frame.data[plane] + y * frame.linesize[plane] + PlaneRowBytes(frame, plane));
+  return bytes;
+}
+
+// The hook's conversions in bands give the one-piece bytes both ways,
+// for the formats decoders hand out, even and odd sizes, and band pools of
+// several sizes (a picture too small or odd goes in one piece).
+TEST_F(VideoOutputTest, BitmapConversionInBandsGivesTheOnePieceBytes) {
+  platform::TBandPool two(2), three(3), eight(8);
+  const struct {
+    int width, height;
+    AVPixelFormat format;
+  } cases[] = {
+      {1280, 720, AV_PIX_FMT_YUV420P}, {1920, 1080, AV_PIX_FMT_YUV420P}, {720, 576, AV_PIX_FMT_YUVJ420P},
+      {640, 480, AV_PIX_FMT_YUV422P},  {352, 288, AV_PIX_FMT_YUV444P},   {320, 240, AV_PIX_FMT_NV12},
+      {98, 62, AV_PIX_FMT_YUV420P},    {97, 61, AV_PIX_FMT_YUV420P},     {640, 2, AV_PIX_FMT_YUV420P},
+      {320, 240, AV_PIX_FMT_RGB24},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " " +
+                 ff::avutil.av_get_pix_fmt_name(c.format));
+    component::FramePtr decoded = NewPicture(c.width, c.height, c.format);
+    FillWithNoise(*decoded);
+
+    std::vector<std::uint8_t> bitmap[4], back[4];
+    platform::TBandPool* const pools[4] = {nullptr, &two, &three, &eight};
+    for (int i = 0; i < 4; ++i) {
+      engine::TBitmapConversion conversion;
+      ASSERT_TRUE(conversion.ToBitmap(*decoded, pools[i]));
+      engine::TBitmap& painted = conversion.Bitmap();
+      bitmap[i].assign(painted.Bits(), painted.Bits() + static_cast<std::size_t>(painted.Stride()) * c.height);
+      component::FramePtr returned = NewPicture(c.width, c.height, c.format);
+      ASSERT_TRUE(conversion.FromBitmap(*returned, pools[i]));
+      back[i] = PictureBytes(*returned);
+      // The second picture of a task goes through the kept scalers.
+      ASSERT_TRUE(conversion.ToBitmap(*decoded, pools[i]));
+      EXPECT_TRUE(std::equal(painted.Bits(), painted.Bits() + bitmap[i].size(), bitmap[i].begin()));
+    }
+    for (int i = 1; i < 4; ++i) {
+      EXPECT_TRUE(bitmap[i] == bitmap[0]) << pools[i]->Threads() << " threads";
+      EXPECT_TRUE(back[i] == back[0]) << pools[i]->Threads() << " threads";
+    }
+  }
+}
+
+// Widths that are not a multiple of 8 (854 is 480p at 16:9): the bitmap's
+// rows are padded to 4 bytes only, and the scaler's fast path used to leave
+// their last pixels unconverted, so the hook saw, and wrote back, stale
+// columns at the right edge.
+TEST_F(VideoOutputTest, BitmapConversionFillsEveryColumn) {
+  for (const int width : {98, 854, 1366}) {
+    SCOPED_TRACE(width);
+    component::FramePtr grey = NewPicture(width, 48, AV_PIX_FMT_YUV420P);
+    for (int plane = 0; plane < 3; ++plane)
+      std::memset(grey->data[plane], plane == 0 ? 180 : 128,
+                  static_cast<std::size_t>(grey->linesize[plane]) * PlaneRowCount(*grey, plane));
+    engine::TBitmapConversion conversion;
+    ASSERT_TRUE(conversion.ToBitmap(*grey));
+    engine::TBitmap& bitmap = conversion.Bitmap();
+    const std::uint8_t expected = bitmap.ScanLine(0)[0];
+    EXPECT_GT(expected, 150);
+    for (int y = 0; y < 48; ++y)
+      ASSERT_TRUE(std::all_of(bitmap.ScanLine(y), bitmap.ScanLine(y) + width * 3,
+                              [&](std::uint8_t value) { return value == expected; }))
+          << "row " << y;
+  }
+}
+
+// The output scaler in its own threads gives the one-thread bytes for YUV
+// sources: downscaling as the device profiles do, and into the bitmap's format.
+TEST_F(VideoOutputTest, OutputScalerInThreadsGivesTheOneThreadBytes) {
+  const struct {
+    int sourceWidth, sourceHeight, width, height;
+    AVPixelFormat format;
+  } cases[] = {
+      {1280, 720, 640, 480, AV_PIX_FMT_YUV420P},
+      {1920, 1080, 720, 480, AV_PIX_FMT_YUV420P},
+      {1280, 720, 1280, 720, AV_PIX_FMT_BGR24},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    component::FramePtr source = NewPicture(c.sourceWidth, c.sourceHeight, AV_PIX_FMT_YUV420P);
+    FillWithNoise(*source);
+    std::vector<std::uint8_t> scaled[3];
+    const int threadCounts[3] = {1, 2, 3};
+    for (int i = 0; i < 3; ++i) {
+      component::ScalerContextPtr scaler = engine::MakeScaler({c.sourceWidth, c.sourceHeight, AV_PIX_FMT_YUV420P,
+                                                               c.width, c.height, c.format, SWS_BICUBIC, threadCounts[i]});
+      ASSERT_TRUE(scaler);
+      component::FramePtr target = NewPicture(c.width, c.height, c.format);
+      ASSERT_TRUE(engine::ScalePicture(*scaler, *target, *source));
+      scaled[i] = PictureBytes(*target);
+    }
+    EXPECT_TRUE(scaled[1] == scaled[0]);
+    EXPECT_TRUE(scaled[2] == scaled[0]);
   }
 }
 
