@@ -1,7 +1,8 @@
 // bench/effects: the picture effects and watermark drawing of the frame
 // hook. Part one times each routine on a 1920x1080 picture against a plain
 // copy of that picture, in one band and in the bands of automatic threads,
-// and the conversions to the hook's bitmap and back; part two converts the engine benchmark's hook jobs
+// and the conversions to the hook's bitmap and back in one piece and in
+// bands; part two converts the engine benchmark's hook jobs
 // with a hook that changes nothing and with the effects plus a text and a
 // picture watermark, each with one codec thread and with automatic threads
 // (and the effects once more with automatic threads but in one band), and
@@ -104,9 +105,10 @@ std::string MakeBitmapFile(const std::string& folder) {
 }
 
 // The custom hook's conversions of a decoded 4:2:0 picture to the bitmap
-// and back, which a hook job does for every picture.
-void TimeConversions(int runs) {
-  std::printf("  conversions around the hook (one band):\n");
+// and back, which a hook job does for every picture: in one piece and in the
+// bands of automatic codec threads.
+void TimeConversions(int runs, int threads) {
+  std::printf("  conversions around the hook, in one piece and in bands over %d threads:\n", threads);
   for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
     component::FramePtr decoded(ff::avutil.av_frame_alloc()), back(ff::avutil.av_frame_alloc());
     for (AVFrame* frame : {decoded.get(), back.get()}) {
@@ -119,15 +121,21 @@ void TimeConversions(int runs) {
       for (int y = 0; y < (plane ? height / 2 : height); ++y)
         for (int x = 0; x < decoded->linesize[plane]; ++x)
           decoded->data[plane][y * decoded->linesize[plane] + x] = static_cast<std::uint8_t>(x * 3 + y * 5 + plane);
-    engine::TBitmapConversion conversion;
-    const double to = MedianTime(runs, [] {}, [&] { conversion.ToBitmap(*decoded); });
-    const double from = MedianTime(runs, [] {}, [&] { conversion.FromBitmap(*back); });
-    std::printf("    yuv420p %4dx%-4d  to the bitmap %6.3f ms, back %6.3f ms\n", width, height, to * 1000, from * 1000);
+    platform::TBandPool pool(threads);
+    double to[2], from[2];
+    for (int i = 0; i < 2; ++i) {
+      engine::TBitmapConversion conversion;
+      platform::TBandPool* const bands = i == 0 ? nullptr : &pool;
+      to[i] = MedianTime(runs, [] {}, [&] { conversion.ToBitmap(*decoded, bands); });
+      from[i] = MedianTime(runs, [] {}, [&] { conversion.FromBitmap(*back, bands); });
+    }
+    std::printf("    yuv420p %4dx%-4d  to the bitmap %6.3f ms, back %6.3f ms;  in bands %6.3f ms, %6.3f ms\n", width,
+                height, to[0] * 1000, from[0] * 1000, to[1] * 1000, from[1] * 1000);
   }
 }
 
 // The routines one band at a time and in the bands of a task with
-// automatic threads, and the conversions around the hook, which stay whole.
+// automatic threads, and the conversions around the hook.
 void TimeRoutines(int runs, const std::string& bitmapFile) {
   engine::TBitmap picture, copy, source;
   for (engine::TBitmap* bitmap : {&picture, &copy, &source}) bitmap->SetSize(1920, 1080);
@@ -164,7 +172,7 @@ void TimeRoutines(int runs, const std::string& bitmapFile) {
     std::printf("  %-30s %8.3f ms  %5.2f x copy  (target at most 10)   in bands %8.3f ms, %.2f times as fast\n",
                 routine.name, time * 1000, time / copyTime, banded * 1000, time / banded);
   }
-  TimeConversions(runs);
+  TimeConversions(runs, pool.Threads());
 }
 
 int Run(int runs, double seconds, const std::string& work, const std::vector<const TJob*>& jobs) {
