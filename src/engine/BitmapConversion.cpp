@@ -1,5 +1,7 @@
 #include "engine/BitmapConversion.h"
 
+#include "component/PackedScaling.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -36,12 +38,12 @@ bool BandsKeepTheBytes(AVPixelFormat format) {
   }
 }
 
-// The scaler's fast paths convert 8 pixels at a time and write, or leave
-// out, the pixels past a row's end up to the next multiple of 8. A target
-// whose rows have no room for that (the bitmap's rows are padded to 4 bytes
-// only) gets its rows through a picture of the scaler's own layout.
+// The scaler writes whole groups of pixels (component/PackedScaling.h): a
+// target whose rows lack the room (the bitmap's rows are padded to 4 bytes
+// only) gets its rows through a picture of the scaler's own layout, whose
+// buffer has room past its last row too.
 bool TargetHasRoom(const TBitmapConversion::TPlanes& target) {
-  const int roundedWidth = (target.width + 7) / 8 * 8;
+  const int roundedWidth = component::RoomyRowBytes(target.width, 1);
   for (int plane = 0; plane < 4 && target.data[plane]; ++plane)
     if (ff::avutil.av_image_get_linesize(target.format, roundedWidth, plane) > target.linesize[plane]) return false;
   return true;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "component/PackedScaling.h"
 #include "player/Playback.h"
 
 namespace reelsmith::player {
@@ -302,9 +303,9 @@ bool TPlayback::CopyShownPicture(engine::TBitmap& bitmap, std::int64_t& pts) {
   const TYuvPicture& shown = m_shown;
   const std::uint8_t* source[4] = {shown.Plane(0), shown.Plane(1), shown.Plane(2), nullptr};
   const int sourceLines[4] = {shown.Linesize(0), shown.Linesize(1), shown.Linesize(2), 0};
-  std::uint8_t* target[4] = {bitmap.Bits(), nullptr, nullptr, nullptr};
-  const int targetLines[4] = {bitmap.Stride(), 0, 0, 0};
-  ff::swscale.sws_scale(converter.get(), source, sourceLines, 0, m_shown.Height(), target, targetLines);
+  std::vector<std::uint8_t> detour;
+  component::ScaleIntoPackedRows(*converter, source, sourceLines, m_shown.Height(),
+                                 {bitmap.Bits(), bitmap.Stride(), bitmap.Width(), bitmap.Height(), 3}, detour);
   const std::int64_t start = m_startTime == AV_NOPTS_VALUE ? 0 : m_startTime;
   pts = std::llround(m_shownPts * 1e6) - start;
   return true;

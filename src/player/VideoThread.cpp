@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "component/FFmpegLogger.h"
+#include "component/PackedScaling.h"
 #include "player/Playback.h"
 
 namespace reelsmith::player {
@@ -240,9 +241,8 @@ void TPlayback::HookPicture(TYuvPicture& overlay, double pts) {
   const TYuvPicture& decoded = overlay;
   const std::uint8_t* source[4] = {decoded.Plane(0), decoded.Plane(1), decoded.Plane(2), nullptr};
   const int sourceLines[4] = {decoded.Linesize(0), decoded.Linesize(1), decoded.Linesize(2), 0};
-  std::uint8_t* bitmap[4] = {m_hookBitmap.Bits(), nullptr, nullptr, nullptr};
-  int bitmapLines[4] = {m_hookBitmap.Stride(), 0, 0, 0};
-  ff::swscale.sws_scale(m_toHook.get(), source, sourceLines, 0, height, bitmap, bitmapLines);
+  component::ScaleIntoPackedRows(*m_toHook, source, sourceLines, height,
+                                 {m_hookBitmap.Bits(), m_hookBitmap.Stride(), width, height, 3}, m_hookRows);
 
   const std::int64_t start = m_startTime == AV_NOPTS_VALUE ? 0 : m_startTime;
   try {
@@ -265,6 +265,7 @@ void TPlayback::HookPicture(TYuvPicture& overlay, double pts) {
   // Every pixel is written anew: pixels of its own, without copying the shared ones.
   overlay.SetSize(width, height);
   const std::uint8_t* drawn[4] = {m_hookBitmap.Bits(), nullptr, nullptr, nullptr};
+  const int bitmapLines[4] = {m_hookBitmap.Stride(), 0, 0, 0};
   std::uint8_t* planes[4] = {overlay.Plane(0), overlay.Plane(1), overlay.Plane(2), nullptr};
   int planeLines[4] = {overlay.Linesize(0), overlay.Linesize(1), overlay.Linesize(2), 0};
   ff::swscale.sws_scale(m_fromHook.get(), drawn, bitmapLines, 0, height, planes, planeLines);

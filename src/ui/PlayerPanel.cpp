@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include "component/FFmpegFunctions.h"
+#include "component/PackedScaling.h"
 
 namespace reelsmith::ui {
 
@@ -52,9 +53,9 @@ void TPlayerPanel::ShowPicture(const player::TYuvPicture& picture, const player:
   QImage image(rect.Width, rect.Height, QImage::Format_RGB32);
   const std::uint8_t* const source[4] = {picture.Plane(0), picture.Plane(1), picture.Plane(2), nullptr};
   const int sourceLines[4] = {picture.Linesize(0), picture.Linesize(1), picture.Linesize(2), 0};
-  std::uint8_t* const target[4] = {image.bits(), nullptr, nullptr, nullptr};
-  const int targetLines[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
-  ff::swscale.sws_scale(m_scaler.get(), source, sourceLines, 0, picture.Height(), target, targetLines);
+  component::ScaleIntoPackedRows(*m_scaler, source, sourceLines, picture.Height(),
+                                 {image.bits(), static_cast<int>(image.bytesPerLine()), rect.Width, rect.Height, 4},
+                                 m_detourRows);
   {
     std::lock_guard<std::mutex> hold(m_slotLock);
     m_latest = std::move(image);

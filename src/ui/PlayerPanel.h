@@ -12,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 #include "component/FFmpegPtr.h"
 #include "player/PlayerDisplay.h"
@@ -55,6 +56,7 @@ class TPlayerPanel : public QWidget, public player::TPlayerDisplay {
   // The play thread's conversion; the scaler and the image being filled
   // are its own.
   component::ScalerContextPtr m_scaler;
+  std::vector<std::uint8_t> m_detourRows;
 
   mutable std::mutex m_slotLock;
   QImage m_latest;                // guarded by m_slotLock; implicitly shared, so the paint copies a pointer

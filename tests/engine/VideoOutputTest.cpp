@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "component/PackedScaling.h"
 #include "engine/BitmapConversion.h"
 #include "engine/EngineTestSupport.h"
 #include "engine/Scalers.h"
@@ -745,7 +746,7 @@ TEST_F(VideoOutputTest, BitmapConversionInBandsGivesTheOnePieceBytes) {
 // Widths that are not a multiple of 8 (854 is 480p at 16:9): the bitmap's
 // rows are padded to 4 bytes only, and the scaler's fast path used to leave
 // their last pixels unconverted, so the hook saw, and wrote back, stale
-// columns at the right edge.
+// columns at the right edge (and it wrote past the bitmap's last row).
 TEST_F(VideoOutputTest, BitmapConversionFillsEveryColumn) {
   for (const int width : {98, 854, 1366}) {
     SCOPED_TRACE(width);
@@ -762,6 +763,35 @@ TEST_F(VideoOutputTest, BitmapConversionFillsEveryColumn) {
       ASSERT_TRUE(std::all_of(bitmap.ScanLine(y), bitmap.ScanLine(y) + width * 3,
                               [&](std::uint8_t value) { return value == expected; }))
           << "row " << y;
+  }
+}
+
+// The same rule for the player's pictures (its hook bitmap, snapshot and
+// panel): 24- and 32-bit rows padded to 4 bytes get every column, and
+// nothing is written past the last row (the scaler's fast path wrote 24 and
+// 32 bytes past it at widths that are not a multiple of 16).
+TEST_F(VideoOutputTest, PackedRowsGetEveryColumn) {
+  const int width = 98, height = 48;
+  component::FramePtr grey = NewPicture(width, height, AV_PIX_FMT_YUV420P);
+  for (int plane = 0; plane < 3; ++plane)
+    std::memset(grey->data[plane], plane == 0 ? 180 : 128,
+                static_cast<std::size_t>(grey->linesize[plane]) * PlaneRowCount(*grey, plane));
+  for (const auto& [format, bytesPerPixel] : {std::pair{AV_PIX_FMT_BGR24, 3}, std::pair{AV_PIX_FMT_BGRA, 4}}) {
+    SCOPED_TRACE(bytesPerPixel);
+    component::ScalerContextPtr scaler(ff::swscale.sws_getContext(width, height, AV_PIX_FMT_YUV420P, width, height,
+                                                                  format, SWS_BICUBIC, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(scaler);
+    const int stride = (width * bytesPerPixel + 3) / 4 * 4;
+    // Guard bytes after the last row: nothing may be written there.
+    constexpr std::size_t kGuard = 64;
+    const std::size_t size = static_cast<std::size_t>(stride) * height;
+    std::vector<std::uint8_t> rows(size + kGuard, 0x5A), detour;
+    ASSERT_TRUE(component::ScaleIntoPackedRows(*scaler, grey->data, grey->linesize, height,
+                                               {rows.data(), stride, width, height, bytesPerPixel}, detour));
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) ASSERT_GT(rows[y * stride + x * bytesPerPixel], 150) << x << "," << y;
+    EXPECT_TRUE(std::all_of(rows.begin() + static_cast<std::ptrdiff_t>(size), rows.end(),
+                            [](std::uint8_t value) { return value == 0x5A; }));
   }
 }
 

@@ -1,0 +1,38 @@
+// Scaling into pictures of one packed plane (24-bit BGR bitmaps, 32-bit
+// images) whose rows are padded to 4 bytes only. The scaler's fast path for
+// pictures of one size writes whole groups of 16 pixels: past the end of a
+// row whose width is not a multiple of 16 it writes up to 32 bytes more,
+// beyond the last row into memory that is not the picture's, and where the
+// rows lack even 8 pixels of room it leaves the last pixels unconverted.
+// Rows without room for whole groups get the picture through rows of their
+// own first.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "component/FFmpegFunctions.h"
+
+namespace reelsmith::component {
+
+// Pixels the scaler's fast paths write at a time.
+inline constexpr int kScalerPixelGroup = 16;
+
+// The bytes a row needs for the scaler to write it directly.
+inline int RoomyRowBytes(int width, int bytesPerPixel) {
+  return (width + kScalerPixelGroup - 1) / kScalerPixelGroup * kScalerPixelGroup * bytesPerPixel;
+}
+
+struct TPackedRows {
+  std::uint8_t* row0 = nullptr;
+  int stride = 0;  // bytes from one row to the next
+  int width = 0, height = 0;
+  int bytesPerPixel = 3;
+};
+
+// Scales the whole source (sourceHeight rows) into `target`; `scratch` holds
+// the rows of the detour between calls. False when the library fails.
+bool ScaleIntoPackedRows(SwsContext& scaler, const std::uint8_t* const source[4], const int sourceLines[4],
+                         int sourceHeight, const TPackedRows& target, std::vector<std::uint8_t>& scratch);
+
+}  // namespace reelsmith::component
