@@ -16,7 +16,8 @@ const QColor kGroove(0x8c, 0x96, 0xa0);
 const QColor kChosen(0x2f, 0x7f, 0xd0);
 const QColor kThumbFill(0xf4, 0xf6, 0xf8);
 const QColor kThumbInk(0x33, 0x4a, 0x63);
-const QColor kThumbActive(0xff, 0x99, 0x00);
+// Pale, so that the active thumb stands out on a coloured track too.
+const QColor kThumbActive(0xff, 0xe8, 0xa0);
 
 }  // namespace
 
@@ -107,7 +108,7 @@ void TTrackBar2::DrawThumbPicture(QPainter& painter, TThumb thumb, int x, int y,
     flag.lineTo(w - 0.5, h - 0.5);
   }
   flag.closeSubpath();
-  painter.setPen(QPen(kThumbInk, 1.0));
+  painter.setPen(QPen(kThumbInk, active ? 1.6 : 1.0));
   painter.setBrush(active ? kThumbActive : kThumbFill);
   painter.drawPath(flag);
   // The stem marks the thumb's own edge: the range starts or ends there.

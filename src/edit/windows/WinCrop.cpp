@@ -60,6 +60,9 @@ TfrmCrop::TfrmCrop(const app::TGlobalObject& global, TlvFilesRecord& record, QWi
   setWindowTitle("Crop");
   setAccessibleName("Crop");
   CreateControls();
+  // Sized before the window first shows, so that it is made at its fixed
+  // size (without this, X11 showed it at the default 100 x 30).
+  adjustSize();
   if (!m_player.AVLibLoaded()) m_player.LoadAVLib(platform::ProgramFolder() + "LibAV");
   m_player.SetOnFileOpen([this](component::TFFBaseComponent*, std::int64_t duration, int frameWidth,
                                 int frameHeight, int& screenWidth, int& screenHeight) {

@@ -64,6 +64,9 @@ TfrmTrim::TfrmTrim(const app::TGlobalObject& global, QWidget* parent) : QDialog(
   setWindowTitle("Trim");
   setAccessibleName("Trim");
   CreateControls();
+  // Sized before the window first shows, so that it is made at its fixed
+  // size (without this, X11 showed it at the default 100 x 30).
+  adjustSize();
   if (!m_player.AVLibLoaded()) m_player.LoadAVLib(platform::ProgramFolder() + "LibAV");
 
   m_player.SetOnFileOpen([this](component::TFFBaseComponent*, std::int64_t duration, int, int, int& screenWidth,
@@ -110,9 +113,9 @@ void TfrmTrim::CreateControls() {
   trcPosition->setFixedSize(kRangeBarWidth, kRangeBarHeight);
   trcPosition->SetTracksMouse(false);
   trcPosition->SetOnDrawTrack([this](QPainter& painter, const QRect& bar) { DrawRange(painter, bar); });
-  // The range bar is placed 32 pixels in from the panel's left edge.
+  // The range bar lies centred under the panel.
   auto* range = new QHBoxLayout;
-  range->setContentsMargins(32 - (kPanelWidth - kRangeBarWidth) / 2, 0, 0, 0);
+  range->addStretch(1);
   range->addWidget(trcPosition);
   range->addStretch(1);
 
