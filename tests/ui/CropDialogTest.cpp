@@ -4,6 +4,8 @@
 // the conversion's hook, "&Default", "Ok", "Cancel", volume and mute, the
 // files it cannot show, and a trimmed and cropped row converted.
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -137,6 +139,23 @@ class CropDialogTest : public QObject {
     QCOMPARE(record.Contrast, 0);
     // The hidden zoom list has no item for "pan": it stays.
     QCOMPARE(record.ZoomMode, std::string("pan"));
+  }
+
+  // Every control of the dialog can be named by a screen reader.
+  void EveryControlHasAnAccessibleName() {
+    AddAndWait({"clip.mp4"});
+    RunCrop([&](TfrmCrop& crop) {
+      QStringList unnamed;
+      for (QWidget* widget : crop.findChildren<QWidget*>()) {
+        const bool control = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
+                             qobject_cast<QLabel*>(widget) || qobject_cast<QAbstractSlider*>(widget) ||
+                             qobject_cast<QAbstractSpinBox*>(widget) || qobject_cast<QComboBox*>(widget);
+        if (control && widget->accessibleName().isEmpty())
+          unnamed << widget->metaObject()->className() + QString(" ") + widget->objectName();
+      }
+      QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
+      Click(crop, "btnCancel");
+    });
   }
 
   // A spin edit moves its edge of the tracker; once the rectangle is 10

@@ -23,6 +23,7 @@
 #include "ui/FileListModel.h"
 #include "ui/FileListView.h"
 #include "ui/NamedControls.h"
+#include "ui/PreviewPane.h"
 #include "ui/QtDispatcher.h"
 #include "ui/ScriptedQuestions.h"
 #include "ui/TrackBar.h"
@@ -128,6 +129,51 @@ class TrimDialogTest : public QObject {
     QCOMPARE(Record().TrimStart, std::int64_t{trimStart});
     QCOMPARE(Record().TrimLength, std::int64_t{trimLength});
     QCOMPARE(Column(), column);
+  }
+
+  // Trim stops the main window's preview first, and with no row selected
+  // it works on the first one, which it selects.
+  void TrimStopsThePreviewAndTakesTheFirstRow() {
+    auto* pane = m_window->findChild<ui::TPreviewPane*>();
+    m_window->findChild<QToolButton*>("imgbtnPlay")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!pane->Stopped(), kOpenTimeoutMs);
+    m_view->clearSelection();
+    m_view->setCurrentIndex({});
+    QCOMPARE(m_view->SelectedRow(), -1);
+    RunTrim([&](TfrmTrim& trim) {
+      QVERIFY(pane->Stopped());
+      QCOMPARE(m_view->SelectedRow(), 0);
+      QVERIFY(trim.Opened());
+      Click("btnCancel");
+    });
+  }
+
+  // Once the range is shorter than two seconds a drag no longer moves a
+  // thumb; a press still does.
+  void DraggingStopsBelowTwoSeconds() {
+    m_files->Record(0).TrimStart = 30 * kSecond;
+    m_files->Record(0).TrimLength = 1 * kSecond;
+    RunTrim([&](TfrmTrim& trim) {
+      auto* bar = trim.findChild<ui::TTrackBar2*>("trcPosition");
+      const int y = bar->height() / 2;
+      const int startX = trim.StartX();
+      QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, QPoint(startX - 20, y));
+      QCOMPARE(trim.StartX(), startX - 20 - kHalfThumb);  // the press moved it: 3 seconds now
+      QTest::mouseMove(bar, QPoint(startX - 200, y));
+      QVERIFY(trim.StartX() < startX - 100);  // the range is long enough to drag
+      QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(startX - 200, y));
+
+      bar->setFocus();
+      bar->SetActiveThumb(ui::TTrackBar2::TThumb::Lower);
+      for (int i = 0; i < 4; ++i) QTest::keyClick(bar, Qt::Key_Right, Qt::ShiftModifier);
+      QCOMPARE(trim.TrimEndSec() - trim.TrimStartSec(), std::int64_t{0});
+      const int held = trim.StartX();
+      QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, QPoint(held + kHalfThumb, y));
+      QTest::mouseMove(bar, QPoint(held - 150, y));
+      QCOMPARE(trim.StartX(), held);
+      QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(held + kHalfThumb, y));
+      Click("btnCancel");
+    });
   }
 
   // Reopening shows the stored range; Cancel keeps the record as it is.

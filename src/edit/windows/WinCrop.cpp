@@ -48,6 +48,7 @@ QString TimeOf(std::int64_t microseconds) {
 
 QLabel* Caption(QWidget* parent, const char* text, QWidget* buddy) {
   auto* label = new QLabel(text, parent);
+  label->setAccessibleName(QString(text).remove(':'));
   label->setBuddy(buddy);
   return label;
 }
@@ -213,7 +214,10 @@ QSpinBox* TfrmCrop::MarginSpin(const char* name, const char* caption) {
   spin->setAccessibleName(caption);
   spin->setRange(0, 0);
   spin->setSingleStep(1);
-  if (auto* text = spin->findChild<QLineEdit*>()) text->setReadOnly(true);
+  if (auto* text = spin->findChild<QLineEdit*>()) {
+    text->setReadOnly(true);
+    text->setAccessibleName(caption);
+  }
   return spin;
 }
 
@@ -247,6 +251,7 @@ QWidget* TfrmCrop::CreateEffectPage() {
     const QString caption = QString(entry.caption).remove(':');
     bar->setAccessibleName(caption);
     spin->setAccessibleName(caption + " value");
+    if (auto* text = spin->findChild<QLineEdit*>()) text->setAccessibleName(spin->accessibleName());
     // Each mirrors the other; an equal value ends the echo.
     connect(bar, &QSlider::valueChanged, spin, &QSpinBox::setValue);
     connect(spin, &QSpinBox::valueChanged, bar, &QSlider::setValue);

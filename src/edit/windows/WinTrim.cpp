@@ -130,6 +130,7 @@ void TfrmTrim::CreateControls() {
     edit->setReadOnly(true);
     edit->setFixedWidth(QFontMetrics(edit->font()).horizontalAdvance("00:00:00.000") + 16);
     auto* label = new QLabel(caption, this);
+    label->setAccessibleName(QString(caption).remove(':').trimmed());
     label->setBuddy(edit);
     edits->addWidget(label);
     edits->addWidget(edit);
