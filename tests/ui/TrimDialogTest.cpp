@@ -132,7 +132,8 @@ class TrimDialogTest : public QObject {
   }
 
   // Trim stops the main window's preview first, and with no row selected
-  // it works on the first one, which it selects.
+  // it works on the first one, which it selects; the start thumb is not
+  // pushed off the bar's left end for it.
   void TrimStopsThePreviewAndTakesTheFirstRow() {
     auto* pane = m_window->findChild<ui::TPreviewPane*>();
     m_window->findChild<QToolButton*>("imgbtnPlay")->click();
@@ -144,6 +145,9 @@ class TrimDialogTest : public QObject {
       QVERIFY(pane->Stopped());
       QCOMPARE(m_view->SelectedRow(), 0);
       QVERIFY(trim.Opened());
+      // The thumbs sit at the bar's ends, however the row became current.
+      QCOMPARE(trim.StartX(), 0);
+      QCOMPARE(trim.EndX(), trim.UsableWidth());
       Click("btnCancel");
     });
   }
