@@ -16,6 +16,8 @@ struct TPictureValues {
   std::int32_t Contrast = 0;
   std::int32_t Saturation = 0;
   std::int32_t Exposure = 0;
+
+  bool operator==(const TPictureValues&) const = default;
 };
 
 // A 24-bit picture (blue, green, red bytes) of the frame's copy, adjusted

@@ -461,8 +461,12 @@ void TfrmCrop::RefreshOutput() {
     }
   }
   if (m_lastFrame.Width() <= 0 || m_lastFrame.Height() <= 0) return;
+  const TPictureValues values = Values();
+  if (!fresh && !m_outFrame.isNull() && m_outMargins == m_sourceMargins && m_outValues == values) return;
   if (fresh) imgPreview->SetPicture(ImageOfFrame(m_lastFrame));
-  m_outFrame = OutputPicture(m_lastFrame, m_sourceMargins, Values());
+  m_outFrame = OutputPicture(m_lastFrame, m_sourceMargins, values);
+  m_outMargins = m_sourceMargins;
+  m_outValues = values;
   imgOutput->SetPicture(m_outFrame);
   lblOutputSize->setText(m_outFrame.isNull() ? QString()
                                              : QString("%1 × %2").arg(m_outFrame.width()).arg(m_outFrame.height()));

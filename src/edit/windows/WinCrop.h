@@ -149,6 +149,9 @@ class TfrmCrop : public QDialog {
 
   engine::TBitmap m_lastFrame;  // main thread
   QImage m_outFrame;            // main thread
+  // What m_outFrame was built with: a refresh with nothing new keeps it.
+  TMargins m_outMargins;
+  TPictureValues m_outValues;
 
   // Controls, owned by the dialog.
   TFittedPicture* imgPreview = nullptr;
