@@ -5,8 +5,17 @@
 
 #include "component/VAvudaZOZ.h"
 #include "edit/FilesRecord.h"
+#include "edit/PictureView.h"
+#include "platform/BandPool.h"
 
 namespace reelsmith::edit {
+
+// The picture values on `picture` as a conversion applies them: the
+// adjustment only when brightness, contrast or saturation differs from its
+// neutral value, the exposure only when it is not 0. The crop dialog's
+// output view runs this too, so that it shows what the conversion makes.
+void ApplyPictureValues(const TPictureView& picture, std::int32_t brightness, std::int32_t contrast,
+                        std::int32_t saturation, std::int32_t exposure, platform::TBandPool* bands = nullptr);
 
 // Applies `record`'s edits to `hook.Bitmap` at the frame's whole second, in
 // the bands of the pool the engine lends the calling thread for its hook

@@ -119,11 +119,17 @@ edit::TlvFilesRecord& TFileListModel::Record(int row) { return *m_rows.at(static
 
 QString TFileListModel::Progress(int row) const { return m_rows.at(static_cast<size_t>(row)).cells[kProgressColumn]; }
 
-void TFileListModel::SetProgress(int row, const QString& text) {
-  QString& cell = m_rows.at(static_cast<size_t>(row)).cells[kProgressColumn];
+void TFileListModel::SetProgress(int row, const QString& text) { SetCell(row, kProgressColumn, text); }
+
+void TFileListModel::SetTrimmedLength(int row, std::int64_t seconds) {
+  SetCell(row, kTrimmedLengthColumn, QString::number(seconds));
+}
+
+void TFileListModel::SetCell(int row, int column, const QString& text) {
+  QString& cell = m_rows.at(static_cast<size_t>(row)).cells[static_cast<size_t>(column)];
   if (cell == text) return;
   cell = text;
-  const QModelIndex changed = index(row, kProgressColumn);
+  const QModelIndex changed = index(row, column);
   emit dataChanged(changed, changed, {Qt::DisplayRole, Qt::AccessibleTextRole});
 }
 

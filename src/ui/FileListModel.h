@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct TFileListColumn {
 };
 
 inline constexpr int kFileListColumnCount = 5;
+inline constexpr int kTrimmedLengthColumn = 2;
 inline constexpr int kProgressColumn = 4;
 inline constexpr std::array<TFileListColumn, kFileListColumnCount> kFileListColumns{{
     {"Source", 140, Qt::AlignLeft},
@@ -64,6 +66,8 @@ class TFileListModel : public QAbstractTableModel {
   // stays at its address while the row exists.
   edit::TlvFilesRecord& Record(int row);
 
+  // The "Trimmed Length" cell: the kept length in whole seconds.
+  void SetTrimmedLength(int row, std::int64_t seconds);
   // The "Progress" cell's text.
   QString Progress(int row) const;
   void SetProgress(int row, const QString& text);
@@ -73,6 +77,8 @@ class TFileListModel : public QAbstractTableModel {
   void SetNote(int row, const QString& note);
 
  private:
+  void SetCell(int row, int column, const QString& text);
+
   struct TRow {
     std::array<QString, kFileListColumnCount> cells;
     QString note;

@@ -18,6 +18,8 @@
 #include "app/ProfileFileInstaller.h"
 #include "app/Settings.h"
 #include "component/FFmpegLogger.h"
+#include "edit/windows/WinCrop.h"
+#include "edit/windows/WinTrim.h"
 #include "platform/Paths.h"
 #include "platform/Shell.h"
 #include "ui/AddFilesFilter.h"
@@ -121,6 +123,9 @@ TfrmMain::TfrmMain() : m_global(app::CreateGlobalObject()), m_opener(platform::O
       });
   if (!m_player.AVLibLoaded() && !m_player.LoadAVLib(LibraryFolder()))
     AppendLog(QString::fromStdString(m_player.LastErrMsg()));
+
+  // The editing windows that are kept; the crop window is made for each use.
+  m_trim = new edit::windows::TfrmTrim(*m_global, this);
 
   resize(kWidth, kHeight);
   if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -287,6 +292,8 @@ void TfrmMain::ConnectCommands() {
     connect(start, &QAction::triggered, this, &TfrmMain::btnStartClick);
   connect(m_menus.fileExit, &QAction::triggered, this, &QWidget::close);
   connect(m_menus.editInformation, &QAction::triggered, this, &TfrmMain::ShowFileInfo);
+  connect(m_menus.editCrop, &QAction::triggered, this, &TfrmMain::ShowCrop);
+  connect(m_menus.editTrim, &QAction::triggered, this, &TfrmMain::ShowTrim);
   connect(m_menus.helpHelp, &QAction::triggered, this, [this] { OpenPage(m_global->HelpUrl()); });
   connect(m_menus.helpSupport, &QAction::triggered, this, [this] { OpenPage(SupportUrl(m_global->WebsiteUrl())); });
   connect(m_menus.helpAbout, &QAction::triggered, this, &TfrmMain::ShowAbout);
@@ -471,6 +478,37 @@ void TfrmMain::ShowFileInfo() {
   const int row = lvFIles->SelectedRow();
   m_fileInfo->SetSourceFile(row >= 0 ? QString::fromStdString(m_files->Record(row).SourceFile) : QString());
   m_fileInfo->exec();
+}
+
+int TfrmMain::RowToEdit() {
+  if (m_files->rowCount() == 0) return -1;
+  if (lvFIles->SelectedRow() < 0) lvFIles->SelectRow(0);
+  return lvFIles->SelectedRow();
+}
+
+void TfrmMain::ShowCrop() {
+  if (m_shutDown) return;
+  const int row = RowToEdit();
+  if (row < 0) return;
+  m_preview->Stop();
+  {
+    edit::windows::TfrmCrop crop(*m_global, m_files->Record(row), this);
+    crop.exec();
+  }
+  m_preview->ReadVolumeAndMute();
+}
+
+void TfrmMain::ShowTrim() {
+  if (m_shutDown) return;
+  const int row = RowToEdit();
+  if (row < 0) return;
+  m_preview->Stop();
+  if (!m_trim) m_trim = new edit::windows::TfrmTrim(*m_global, this);
+  m_trim->SetRecord(&m_files->Record(row));
+  const bool accepted = m_trim->exec() == QDialog::Accepted;
+  m_trim->SetRecord(nullptr);
+  if (!accepted) return;
+  if (const std::optional<std::int64_t> seconds = m_trim->TrimmedSeconds()) m_files->SetTrimmedLength(row, *seconds);
 }
 
 void TfrmMain::ShowAbout() {

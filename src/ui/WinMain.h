@@ -24,6 +24,10 @@ class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 
+namespace reelsmith::edit::windows {
+class TfrmTrim;
+}
+
 namespace reelsmith::ui {
 
 class TConversionRun;
@@ -89,6 +93,15 @@ class TfrmMain : public QWidget {
   void ShowPreferences();
   void ShowFileInfo();
   void ShowAbout();
+  // Crop and Trim: the preview stops first; they edit the selected row's
+  // record (the first row's when none is selected). The trim dialog is
+  // kept, the crop dialog made for each use; after it the volume and mute
+  // are read again, which it may have changed.
+  void ShowCrop();
+  void ShowTrim();
+  // The row the editing dialogs work on: the selected one, else the first
+  // one, which is then selected; -1 for an empty list.
+  int RowToEdit();
   void OpenPage(const std::string& address);
 
   // Loads the converter's libraries from the program's "LibAV" folder;
@@ -144,6 +157,7 @@ class TfrmMain : public QWidget {
   QPlainTextEdit* mmoLog = nullptr;
   TMainMenus m_menus;
   TFileAdder* m_adder = nullptr;
+  QPointer<edit::windows::TfrmTrim> m_trim;  // made with the window, kept
   QPointer<TfrmAbout> m_about;  // made on first use
   QPointer<TfrmPreference> m_preference;  // made on first use
   QPointer<TfrmSettings> m_settings;  // made on first use
