@@ -18,6 +18,7 @@
 #include "app/ProfileFileInstaller.h"
 #include "app/Settings.h"
 #include "component/FFmpegLogger.h"
+#include "edit/windows/WinWaterMark.h"
 #include "platform/Paths.h"
 #include "platform/Shell.h"
 #include "ui/AddFilesFilter.h"
@@ -287,6 +288,7 @@ void TfrmMain::ConnectCommands() {
     connect(start, &QAction::triggered, this, &TfrmMain::btnStartClick);
   connect(m_menus.fileExit, &QAction::triggered, this, &QWidget::close);
   connect(m_menus.editInformation, &QAction::triggered, this, &TfrmMain::ShowFileInfo);
+  connect(m_menus.editWaterMark, &QAction::triggered, this, &TfrmMain::ShowWaterMark);
   connect(m_menus.helpHelp, &QAction::triggered, this, [this] { OpenPage(m_global->HelpUrl()); });
   connect(m_menus.helpSupport, &QAction::triggered, this, [this] { OpenPage(SupportUrl(m_global->WebsiteUrl())); });
   connect(m_menus.helpAbout, &QAction::triggered, this, &TfrmMain::ShowAbout);
@@ -479,6 +481,19 @@ void TfrmMain::ShowAbout() {
 }
 
 void TfrmMain::OpenPage(const std::string& address) { m_opener(address); }
+
+void TfrmMain::ShowWaterMark() {
+  if (m_shutDown || m_files->rowCount() == 0) return;
+  if (lvFIles->SelectedRow() < 0) lvFIles->SelectRow(0);
+  const int row = lvFIles->SelectedRow();
+  m_preview->Stop();
+  edit::TfrmWaterMark dialog(this, m_files->Record(row),
+                             {.SettingsIniPath = m_global->SettingsIniPath(),
+                              .LibraryFolder = LibraryFolder(),
+                              .OpenPage = [this](const std::string& address) { OpenPage(address); },
+                              .HelpAddress = m_global->HelpUrl() + "watermark.html"});
+  dialog.exec();
+}
 
 void TfrmMain::AppendLog(const QString& line) {
   QString text = line;

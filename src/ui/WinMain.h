@@ -88,6 +88,9 @@ class TfrmMain : public QWidget {
   void btnOpenClick();
   void ShowPreferences();
   void ShowFileInfo();
+  // The watermark editor on the selected row (the first when none is),
+  // made anew and shown modally once the preview has stopped.
+  void ShowWaterMark();
   void ShowAbout();
   void OpenPage(const std::string& address);
 
