@@ -34,6 +34,7 @@
 #include "ui/NamedControls.h"
 #include "ui/Questions.h"
 #include "ui/TrackBar.h"
+#include "ui/TrackBar2.h"
 
 namespace reelsmith::edit {
 namespace {
@@ -240,10 +241,9 @@ void TfrmWaterMark::CreateControls() {
   playRow->addWidget(lblPTS);
 
   // The seconds in which the selected item is shown.
-  trcRange = new QWidget(this);
+  trcRange = new ui::TTrackBar2(this);
   trcRange->setObjectName("trcRange");
   trcRange->setAccessibleName("Time range");
-  trcRange->setMinimumHeight(24);
   edtStart = ValueEdit(this, "edtStart", "Start time", 64);
   edtEnd = ValueEdit(this, "edtEnd", "End Time", 64);
   btnStartUpStartDown = ArrowButton(this, "btnStartUpStartDown", Qt::LeftArrow, "Start one second earlier");
@@ -319,6 +319,7 @@ void TfrmWaterMark::CreateControls() {
   connect(trcTextHoriz, &QSlider::valueChanged, this, [this](int value) { PositionBarChanged(Qt::Horizontal, value); });
   connect(trcTextVert, &QSlider::valueChanged, this, [this](int value) { PositionBarChanged(Qt::Vertical, value); });
   connect(trcTextTran, &QSlider::valueChanged, this, &TfrmWaterMark::TransparencyChanged);
+  connect(trcRange, &ui::TTrackBar2::Changed, this, &TfrmWaterMark::RangeChanged);
   connect(btnStartUp1, &QToolButton::clicked, this, [this] { StepRange(false, 1); });
   connect(btnStartUpStartDown, &QToolButton::clicked, this, [this] { StepRange(false, -1); });
   connect(btnStartUpEndUp, &QToolButton::clicked, this, [this] { StepRange(true, 1); });
@@ -771,31 +772,31 @@ void TfrmWaterMark::TransparencyChanged(int value) {
 }
 
 void TfrmWaterMark::SetRangeMaximum(int maximum) {
-  m_rangeMaximum = std::max(maximum, 0);
-  SetRangeThumbs(0, m_rangeMaximum);
+  trcRange->SetRange(0, maximum);
+  SetRangeThumbs(0, trcRange->Maximum());
 }
 
 void TfrmWaterMark::SetRangeThumbs(int lower, int upper) {
-  m_rangeLower = std::clamp(lower, 0, m_rangeMaximum);
-  m_rangeUpper = std::clamp(upper, 0, m_rangeMaximum);
+  trcRange->SetPositionL(lower);
+  trcRange->SetPositionU(upper);
   RangeChanged();
 }
 
 void TfrmWaterMark::StepRange(bool upper, int step) {
   if (upper)
-    SetRangeThumbs(m_rangeLower, m_rangeUpper + step);
+    trcRange->SetPositionU(trcRange->PositionU() + step);
   else
-    SetRangeThumbs(m_rangeLower + step, m_rangeUpper);
+    trcRange->SetPositionL(trcRange->PositionL() + step);
 }
 
 void TfrmWaterMark::RangeChanged() {
-  edtStart->setText(ui::FormatHMS(m_rangeLower));
-  edtEnd->setText(ui::FormatHMS(m_rangeUpper));
+  edtStart->setText(ui::FormatHMS(trcRange->PositionL()));
+  edtEnd->setText(ui::FormatHMS(trcRange->PositionU()));
   const int index = Current();
   if (m_loading || index < 0) return;
   TWmRec item = ImgView->Layer(index);
-  item.StartTime = m_rangeLower;
-  item.EndTime = m_rangeUpper;
+  item.StartTime = trcRange->PositionL();
+  item.EndTime = trcRange->PositionU();
   ImgView->SetLayer(index, item);
 }
 

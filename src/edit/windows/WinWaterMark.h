@@ -42,6 +42,7 @@ class QToolButton;
 
 namespace reelsmith::ui {
 class TTrackBar;
+class TTrackBar2;
 }  // namespace reelsmith::ui
 
 namespace reelsmith::edit {
@@ -180,12 +181,7 @@ class TfrmWaterMark : public QDialog {
   QLineEdit* edtTextVert = nullptr;
   ui::TTrackBar* trcTextTran = nullptr;
   QLineEdit* edtTextTran = nullptr;
-  // The two-thumb range bar's place and its model: 0..m_rangeMaximum whole
-  // seconds, lower thumb m_rangeLower, upper thumb m_rangeUpper.
-  QWidget* trcRange = nullptr;
-  int m_rangeMaximum = 0;
-  int m_rangeLower = 0;
-  int m_rangeUpper = 0;
+  ui::TTrackBar2* trcRange = nullptr;  // whole seconds: start (lower thumb), end (upper thumb)
   QLineEdit* edtStart = nullptr;
   QLineEdit* edtEnd = nullptr;
   QToolButton* btnStartUp1 = nullptr;
