@@ -111,6 +111,9 @@ TfrmWaterMark::TfrmWaterMark(QWidget* parent, TlvFilesRecord& record, THost host
   setModal(true);
   m_mailbox->owner = this;
   CreateControls();
+  // Shown without a size of its own a window takes at most two thirds of
+  // the screen, less than the view and the controls beside it need.
+  resize(sizeHint());
   SetDefaults();
   RebuildFromRecord();
 
@@ -292,6 +295,8 @@ void TfrmWaterMark::CreateControls() {
   bottom->addWidget(btnOk);
   bottom->addWidget(btnCancel);
   auto* layout = new QVBoxLayout(this);
+  // The view keeps its size: the dialog is never made smaller than its controls need.
+  layout->setSizeConstraint(QLayout::SetMinimumSize);
   layout->addWidget(lblTitle);
   layout->addLayout(columns, 1);
   layout->addLayout(bottom);
