@@ -519,9 +519,15 @@ class WaterMarkEditorTest : public QObject {
   }
 
   // The main window's "&Video Effect && Water Mark" opens the editor on the
-  // selected row; "Ok" stores its items in that row's record.
+  // selected row; "&Help" opens its page; "Ok" stores its items in that
+  // row's record.
   void TheMainWindowOpensTheEditor() {
     ui::TfrmMain window;
+    std::vector<std::string> opened;
+    window.SetDesktopOpener([&](const std::string& target) {
+      opened.push_back(target);
+      return true;
+    });
     window.show();
     window.AddFiles({Q(m_clips.File("long.mp4")), Q(m_clips.File("short.mp4"))});
     auto* list = window.findChild<ui::TFileListView*>("lvFIles");
@@ -539,6 +545,7 @@ class WaterMarkEditorTest : public QObject {
       seen = true;
       poll.stop();
       QVERIFY(QTest::qWaitFor([&] { return dialog->FileDuration() > 0; }, kOpenTimeoutMs));
+      dialog->findChild<QPushButton*>("btnHelp")->click();
       dialog->btnAddTextClick();
       dialog->btnOkClick();
     });
@@ -552,6 +559,7 @@ class WaterMarkEditorTest : public QObject {
     QCOMPARE(files->Record(1).WaterMarks.size(), std::size_t{1});
     QCOMPARE(files->Record(1).WaterMarks[0].Text, std::string("Add Text"));
     QVERIFY(files->Record(0).WaterMarks.empty());
+    QCOMPARE(opened, std::vector<std::string>{window.GlobalObject()->HelpUrl() + "watermark.html"});
   }
 
  private:

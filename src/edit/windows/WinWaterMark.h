@@ -149,6 +149,8 @@ class TfrmWaterMark : public QDialog {
   TFontDescription ChosenFont() const;
   // A text item's box sized to its text in its font, keeping its place.
   static void FitTextBox(TWmRec& item);
+  // Whole seconds of a time in microseconds (0 for a negative one).
+  static int WholeSeconds(std::int64_t microseconds);
 
   // The preview bar.
   void PreviewBarPressed();
