@@ -336,9 +336,13 @@ class WaterMarkEditorTest : public QObject {
     Find<QCheckBox>("suiChkItalic")->click();
     Find<QSlider>("trcTextTran")->setValue(3);
     Click("btnAddText");
-    List()->setCurrentRow(0);
+    List()->setCurrentRow(1);
     Click("btnDelete");
-    QVERIFY(View()->LayerCount() == 2);
+    QCOMPARE(Order(), QStringList({Q(m_clips.File("logo.bmp")), "Add Text"}));
+    // The image entry before it is selected: no text controls.
+    QCOMPARE(List()->currentRow(), 0);
+    QVERIFY(!Find<QFontComboBox>("suiFontCmb")->isEnabled());
+    QVERIFY(Find<QPushButton>("btnDelete")->isEnabled());
     Click("btnCancel");
     QCOMPARE(m_dialog->result(), int(QDialog::Rejected));
     QVERIFY(record == before);
@@ -608,11 +612,11 @@ class WaterMarkEditorTest : public QObject {
     return QTest::qWaitFor([this] { return m_dialog->FileDuration() > 0; }, kOpenTimeoutMs);
   }
 
-  // Pauses the player and waits for its last frames, so that the test's
-  // base pictures stay.
+  // Pauses the player. Frames still on their way may replace the view's
+  // base picture, but only between the test's steps, never between a
+  // SetBasePicture and the ComposedPicture that follows it.
   bool Pause() {
     Click("imgbtnpause");
-    QTest::qWait(300);
     return !Find<QToolButton>("imgbtnpause")->isEnabled();
   }
 

@@ -75,8 +75,8 @@ void TfrmWaterMark::RebuildFromRecord() {
     }
     AppendEntry(item);
   }
-  if (lsbox->count() > 0) SelectEntry(lsbox->count() - 1);
   EnableItemControls();
+  if (lsbox->count() > 0) SelectEntry(lsbox->count() - 1);
 }
 
 void TfrmWaterMark::showEvent(QShowEvent* event) {

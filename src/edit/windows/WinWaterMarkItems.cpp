@@ -54,6 +54,8 @@ void TfrmWaterMark::SelectEntry(int index) {
     lsbox->setCurrentRow(index);
 }
 
+// All of them, by whether the list has entries; showing the selected entry
+// then disables the text controls for an image item.
 void TfrmWaterMark::EnableItemControls() {
   const bool any = lsbox->count() > 0;
   for (QWidget* control : std::initializer_list<QWidget*>{
@@ -184,9 +186,11 @@ void TfrmWaterMark::btnDeleteClick() {
     delete lsbox->takeItem(index);
   }
   ImgView->RemoveLayer(index);
-  if (lsbox->count() > 0) SelectEntry(std::max(index - 1, 0));
-  else lsbox->setCurrentRow(-1);
   EnableItemControls();
+  if (lsbox->count() > 0)
+    SelectEntry(std::max(index - 1, 0));
+  else
+    lsbox->setCurrentRow(-1);
 }
 
 void TfrmWaterMark::btnUpClick() {
