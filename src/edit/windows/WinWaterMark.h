@@ -29,7 +29,6 @@
 #include "edit/FilesRecord.h"
 #include "player/FFPlay.h"
 
-class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QFontComboBox;
