@@ -431,6 +431,32 @@ class WaterMarkEditorTest : public QObject {
     QCOMPARE(view->LayerBox(0), text.adjusted(-4, 0, 12, 0).adjusted(-4, 0, 4, 0));
   }
 
+  // The file's crop rectangle is outlined in green over the picture, and
+  // only there: the composed picture (what the conversion draws) has no
+  // outline.
+  void TheCropRectangleIsOutlinedInThePreviewOnly() {
+    edit::TlvFilesRecord record = Record("short.mp4");
+    record.CropLeft = 20;
+    record.CropTop = 10;
+    record.CropRight = 30;
+    record.CropBottom = 16;
+    QVERIFY(Open(record));
+    QVERIFY(Pause());
+    View()->SetBasePicture(Frame(Qt::gray));
+    const QImage shown = View()->grab().toImage();
+    const auto at = [&](double x, double y) {
+      const QPointF point = View()->BitmapToView(QPointF(x, y)) * shown.devicePixelRatio();
+      return shown.pixelColor(point.toPoint());
+    };
+    QCOMPARE(at(21, 60), QColor(0, 0x80, 0));                    // left edge
+    QCOMPARE(at(kWidth - 31, 60), QColor(0, 0x80, 0));           // right edge
+    QCOMPARE(at(80, 11), QColor(0, 0x80, 0));                    // top edge
+    QCOMPARE(at(80, kHeight - 17), QColor(0, 0x80, 0));          // bottom edge
+    QCOMPARE(at(80, 60), QColor(Qt::gray));                      // inside
+    QCOMPARE(at(10, 60), QColor(Qt::gray));                      // in the cropped margin
+    QCOMPARE(LargestDifference(View()->ComposedPicture(), Frame(Qt::gray)), 0);
+  }
+
   // What the view shows of a frame is what the conversion burns into it:
   // the editor's composed picture of the engine's own frame equals that
   // frame of a raw conversion with the stored items, for a text item with
