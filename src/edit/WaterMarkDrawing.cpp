@@ -163,13 +163,15 @@ void DrawImageItem(const TPictureView& frame, const TWmRec& item, platform::TBan
 
 void DrawWaterMarks(const TPictureView& picture, const TlvFilesRecord& record, std::int64_t seconds,
                     platform::TBandPool* bands) {
-  for (const TWmRec& item : record.WaterMarks) {
-    if (!IsWaterMarkVisible(item, seconds)) continue;
-    if (item.Kind == wkText && !item.Text.empty())
-      DrawTextItem(picture, item, bands);
-    else if (item.Kind == wkImage && !item.ImageFile.empty())
-      DrawImageItem(picture, item, bands);
-  }
+  for (const TWmRec& item : record.WaterMarks)
+    if (IsWaterMarkVisible(item, seconds)) DrawWaterMark(picture, item, bands);
+}
+
+void DrawWaterMark(const TPictureView& picture, const TWmRec& item, platform::TBandPool* bands) {
+  if (item.Kind == wkText && !item.Text.empty())
+    DrawTextItem(picture, item, bands);
+  else if (item.Kind == wkImage && !item.ImageFile.empty())
+    DrawImageItem(picture, item, bands);
 }
 
 TTextBox MeasureWaterMarkText(const std::string& text, const TFontDescription& font) {

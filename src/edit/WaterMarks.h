@@ -24,6 +24,13 @@ void BlendPicture(const TPictureView& target, const TPictureView& source, int x,
 // Whether the item is drawn at whole second t: StartTime ≤ t ≤ EndTime.
 bool IsWaterMarkVisible(const TWmRec& item, std::int64_t seconds);
 
+// Draws one item onto the picture whatever its seconds: a text item with
+// text, an image item with a file; anything else draws nothing. Throws
+// std::runtime_error when an image item's file cannot be loaded. The
+// watermark editor composes its preview with this, so that it shows what
+// the conversion draws.
+void DrawWaterMark(const TPictureView& picture, const TWmRec& item, platform::TBandPool* bands = nullptr);
+
 // Draws the record's items visible at whole second `seconds` onto the
 // picture, index 0 first. Throws std::runtime_error when an image item's
 // file cannot be loaded (the frame may then be partly drawn). An image file

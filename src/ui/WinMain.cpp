@@ -20,6 +20,7 @@
 #include "component/FFmpegLogger.h"
 #include "edit/windows/WinCrop.h"
 #include "edit/windows/WinTrim.h"
+#include "edit/windows/WinWaterMark.h"
 #include "platform/Paths.h"
 #include "platform/Shell.h"
 #include "ui/AddFilesFilter.h"
@@ -294,6 +295,7 @@ void TfrmMain::ConnectCommands() {
   connect(m_menus.editInformation, &QAction::triggered, this, &TfrmMain::ShowFileInfo);
   connect(m_menus.editCrop, &QAction::triggered, this, &TfrmMain::ShowCrop);
   connect(m_menus.editTrim, &QAction::triggered, this, &TfrmMain::ShowTrim);
+  connect(m_menus.editWaterMark, &QAction::triggered, this, &TfrmMain::ShowWaterMark);
   connect(m_menus.helpHelp, &QAction::triggered, this, [this] { OpenPage(m_global->HelpUrl()); });
   connect(m_menus.helpSupport, &QAction::triggered, this, [this] { OpenPage(SupportUrl(m_global->WebsiteUrl())); });
   connect(m_menus.helpAbout, &QAction::triggered, this, &TfrmMain::ShowAbout);
@@ -509,6 +511,19 @@ void TfrmMain::ShowTrim() {
   m_trim->SetRecord(nullptr);
   if (!accepted) return;
   if (const std::optional<std::int64_t> seconds = m_trim->TrimmedSeconds()) m_files->SetTrimmedLength(row, *seconds);
+}
+
+void TfrmMain::ShowWaterMark() {
+  if (m_shutDown) return;
+  const int row = RowToEdit();
+  if (row < 0) return;
+  m_preview->Stop();
+  edit::windows::TfrmWaterMark dialog(this, m_files->Record(row),
+                                      {.SettingsIniPath = m_global->SettingsIniPath(),
+                                       .LibraryFolder = LibraryFolder(),
+                                       .OpenPage = [this](const std::string& address) { OpenPage(address); },
+                                       .HelpAddress = m_global->HelpUrl() + "watermark.html"});
+  dialog.exec();
 }
 
 void TfrmMain::ShowAbout() {

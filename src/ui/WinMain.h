@@ -93,12 +93,14 @@ class TfrmMain : public QWidget {
   void ShowPreferences();
   void ShowFileInfo();
   void ShowAbout();
-  // Crop and Trim: the preview stops first; they edit the selected row's
-  // record (the first row's when none is selected). The trim dialog is
-  // kept, the crop dialog made for each use; after it the volume and mute
-  // are read again, which it may have changed.
+  // Crop, Trim and the watermark editor: the preview stops first; they
+  // edit the selected row's record (the first row's when none is
+  // selected). The trim dialog is kept, the others made for each use;
+  // after the crop dialog the volume and mute are read again, which it may
+  // have changed.
   void ShowCrop();
   void ShowTrim();
+  void ShowWaterMark();
   // The row the editing dialogs work on: the selected one, else the first
   // one, which is then selected; -1 for an empty list.
   int RowToEdit();
