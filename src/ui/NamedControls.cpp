@@ -3,10 +3,22 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <algorithm>
 
 namespace reelsmith::ui {
+
+QToolButton* PlayerButton(QWidget* parent, const char* name, const QString& hint, TGlyph glyph) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(name);
+  button->setToolTip(hint);
+  button->setAccessibleName(hint);
+  button->setIcon(GlyphIcon(glyph));
+  button->setIconSize(QSize(20, 20));
+  button->setAutoRaise(true);
+  return button;
+}
 
 QPushButton* NamedButton(QWidget* parent, const char* name, const QString& caption) {
   auto* button = new QPushButton(caption, parent);

@@ -7,9 +7,12 @@
 
 #include <cstdint>
 
+#include "ui/DrawnIcons.h"
+
 class QCheckBox;
 class QGroupBox;
 class QPushButton;
+class QToolButton;
 class QWidget;
 
 namespace reelsmith::ui {
@@ -18,6 +21,9 @@ namespace reelsmith::ui {
 QPushButton* NamedButton(QWidget* parent, const char* name, const QString& caption);
 QCheckBox* NamedCheckBox(QWidget* parent, const char* name, const QString& caption);
 QGroupBox* NamedGroup(QWidget* parent, const char* name, const QString& caption);
+// A flat picture button of the player controls: its hint is its tooltip
+// and its accessible name.
+QToolButton* PlayerButton(QWidget* parent, const char* name, const QString& hint, TGlyph glyph);
 
 // h:mm:ss of a whole number of seconds: hours unpadded, minutes and seconds
 // two digits each; a negative number counts as 0 ("0:00:00").

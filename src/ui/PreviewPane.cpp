@@ -121,13 +121,7 @@ TPreviewPane::TPreviewPane(QWidget* parent, player::TDORirude& player, THost hos
 }
 
 QToolButton* TPreviewPane::AddButton(QHBoxLayout* row, const char* name, const char* hint, TGlyph glyph) {
-  auto* button = new QToolButton(this);
-  button->setObjectName(name);
-  button->setToolTip(hint);
-  button->setAccessibleName(hint);
-  button->setIcon(GlyphIcon(glyph));
-  button->setIconSize(QSize(20, 20));
-  button->setAutoRaise(true);
+  QToolButton* button = PlayerButton(this, name, hint, glyph);
   row->addWidget(button);
   return button;
 }

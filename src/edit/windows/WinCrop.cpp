@@ -116,10 +116,10 @@ void TfrmCrop::CreateControls() {
   trcPreview->setAccessibleName("Position bar");
   trcPreview->setRange(0, 0);
   trcPreview->setEnabled(false);
-  imgbtnPlay = PlayerButton("imgbtnPlay", "Play", ui::TGlyph::Play);
-  imgbtnpause = PlayerButton("imgbtnpause", "Pause", ui::TGlyph::Pause);
-  imgbtnStop = PlayerButton("imgbtnStop", "Stop", ui::TGlyph::Stop);
-  imgbtnMute = PlayerButton("imgbtnMute", "Mute", ui::TGlyph::Mute);
+  imgbtnPlay = ui::PlayerButton(this, "imgbtnPlay", "Play", ui::TGlyph::Play);
+  imgbtnpause = ui::PlayerButton(this, "imgbtnpause", "Pause", ui::TGlyph::Pause);
+  imgbtnStop = ui::PlayerButton(this, "imgbtnStop", "Stop", ui::TGlyph::Stop);
+  imgbtnMute = ui::PlayerButton(this, "imgbtnMute", "Mute", ui::TGlyph::Mute);
   trcVolume = new ui::TTrackBar(this);
   trcVolume->setObjectName("trcVolume");
   trcVolume->setAccessibleName("Volume");
@@ -273,17 +273,6 @@ QWidget* TfrmCrop::CreateEffectPage() {
   connect(btnEffectReset, &QPushButton::clicked, this, &TfrmCrop::btnEffectResetClick);
   btnEffectResetClick();
   return page;
-}
-
-QToolButton* TfrmCrop::PlayerButton(const char* name, const char* hint, ui::TGlyph glyph) {
-  auto* button = new QToolButton(this);
-  button->setObjectName(name);
-  button->setToolTip(hint);
-  button->setAccessibleName(hint);
-  button->setIcon(ui::GlyphIcon(glyph));
-  button->setIconSize(QSize(20, 20));
-  button->setAutoRaise(true);
-  return button;
 }
 
 void TfrmCrop::showEvent(QShowEvent* event) {

@@ -88,7 +88,6 @@ class TfrmCrop : public QDialog {
   void CreateControls();
   QWidget* CreateCropPage();
   QWidget* CreateEffectPage();
-  QToolButton* PlayerButton(const char* name, const char* hint, ui::TGlyph glyph);
   QSpinBox* MarginSpin(const char* name, const char* caption);
   QSlider* EffectBar(QWidget* page, const char* name, const char* caption, int minimum, int maximum,
                      QSpinBox*& spin);

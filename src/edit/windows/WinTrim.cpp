@@ -138,9 +138,9 @@ void TfrmTrim::CreateControls() {
   }
   edits->addStretch(1);
 
-  imgbtnPlay = PlayerButton("imgbtnPlay", "Play", ui::TGlyph::Play);
-  imgbtnpause = PlayerButton("imgbtnpause", "Pause", ui::TGlyph::Pause);
-  imgbtnStop = PlayerButton("imgbtnStop", "Stop", ui::TGlyph::Stop);
+  imgbtnPlay = ui::PlayerButton(this, "imgbtnPlay", "Play", ui::TGlyph::Play);
+  imgbtnpause = ui::PlayerButton(this, "imgbtnpause", "Pause", ui::TGlyph::Pause);
+  imgbtnStop = ui::PlayerButton(this, "imgbtnStop", "Stop", ui::TGlyph::Stop);
   btnDefault = ui::NamedButton(this, "btnDefault", "&Default");
   btnOk = ui::NamedButton(this, "btnOk", "Ok");
   btnCancel = ui::NamedButton(this, "btnCancel", "Cancel");
@@ -179,17 +179,6 @@ void TfrmTrim::CreateControls() {
   connect(trcPosition, &ui::TTrackBar2::MouseReleased, this,
           [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int) { RangeReleased(button, x); });
   connect(trcPosition, &ui::TTrackBar2::Stepped, this, &TfrmTrim::RangeStepped);
-}
-
-QToolButton* TfrmTrim::PlayerButton(const char* name, const char* hint, ui::TGlyph glyph) {
-  auto* button = new QToolButton(this);
-  button->setObjectName(name);
-  button->setToolTip(hint);
-  button->setAccessibleName(hint);
-  button->setIcon(ui::GlyphIcon(glyph));
-  button->setIconSize(QSize(20, 20));
-  button->setAutoRaise(true);
-  return button;
 }
 
 QAction* TfrmTrim::HiddenAction(const char* name, const char* caption, const QKeySequence& key) {

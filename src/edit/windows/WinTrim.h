@@ -77,7 +77,6 @@ class TfrmTrim : public QDialog {
 
  private:
   void CreateControls();
-  QToolButton* PlayerButton(const char* name, const char* hint, ui::TGlyph glyph);
   QAction* HiddenAction(const char* name, const char* caption, const QKeySequence& key);
 
   // The player's events.

@@ -65,17 +65,6 @@ QToolButton* ArrowButton(QWidget* parent, const char* name, Qt::ArrowType arrow,
   return button;
 }
 
-QToolButton* PictureButton(QWidget* parent, const char* name, const QString& hint, ui::TGlyph glyph) {
-  auto* button = new QToolButton(parent);
-  button->setObjectName(name);
-  button->setToolTip(hint);
-  button->setAccessibleName(hint);
-  button->setIcon(ui::GlyphIcon(glyph));
-  button->setIconSize(QSize(20, 20));
-  button->setAutoRaise(true);
-  return button;
-}
-
 }  // namespace
 
 void TfrmWaterMark::CreateControls() {
@@ -178,8 +167,8 @@ void TfrmWaterMark::CreateControls() {
   ImgView->setFixedSize(kViewWidth, kViewHeight);
   trcPreview = Bar(this, "trcPreview", "Position bar");
   trcPreview->setRange(0, 0);
-  imgbtnPlay = PictureButton(this, "imgbtnPlay", "Play", ui::TGlyph::Play);
-  imgbtnpause = PictureButton(this, "imgbtnpause", "Pause", ui::TGlyph::Pause);
+  imgbtnPlay = ui::PlayerButton(this, "imgbtnPlay", "Play", ui::TGlyph::Play);
+  imgbtnpause = ui::PlayerButton(this, "imgbtnpause", "Pause", ui::TGlyph::Pause);
   lblTime = Label(this, "0:00:00");
   lblTime->setObjectName("lblTime");
   lblTime->setAccessibleName("Position");
