@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 #include <system_error>
 
 #include "component/FFmpegLoader.h"
@@ -23,6 +24,7 @@ TScratch MakeScratch() {
   char pattern[] = "/tmp/reelsmith-fuzz-XXXXXX";
   if (!mkdtemp(pattern)) Abort("no scratch folder");
   TScratch scratch;
+  scratch.root = pattern;
   scratch.folder = std::string(pattern) + "/work";
   scratch.home = std::string(pattern) + "/home";
   scratch.clip = std::string(pattern) + "/clip.mp4";
@@ -43,6 +45,18 @@ void EmptyFolder(const std::filesystem::path& folder) {
 }
 
 }  // namespace
+
+TScratch::TScratch(TScratch&& other) noexcept
+    : root(std::exchange(other.root, {})),
+      folder(std::move(other.folder)),
+      clip(std::move(other.clip)),
+      home(std::move(other.home)) {}
+
+TScratch::~TScratch() {
+  if (root.empty()) return;
+  std::error_code error;
+  std::filesystem::remove_all(root, error);
+}
 
 const TScratch& Scratch() {
   static const TScratch scratch = MakeScratch();
