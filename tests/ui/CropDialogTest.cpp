@@ -36,6 +36,7 @@
 #include "ui/FileListModel.h"
 #include "ui/FileListView.h"
 #include "ui/QtDispatcher.h"
+#include "ui/ModalSteps.h"
 #include "ui/ScriptedQuestions.h"
 #include "ui/TrackBar2.h"
 #include "ui/WinMain.h"
@@ -292,23 +293,19 @@ class CropDialogTest : public QObject {
     AddAndWait({"clip.mp4"});
     auto* trim = m_window->findChild<edit::windows::TfrmTrim*>();
     bool trimmed = false;
-    QTimer poll;
-    poll.setInterval(20);
-    connect(&poll, &QTimer::timeout, this, [&] {
-      if (!trim->isVisible() || !trim->Opened()) return;
-      poll.stop();
-      auto* bar = trim->findChild<ui::TTrackBar2*>("trcPosition");
-      bar->setFocus();
-      bar->SetActiveThumb(ui::TTrackBar2::TThumb::Lower);
-      QTest::keyClick(bar, Qt::Key_Right);
-      QTest::keyClick(bar, Qt::Key_Right);
-      QTest::keyClick(bar, Qt::Key_Tab);
-      for (int i = 0; i < 3; ++i) QTest::keyClick(bar, Qt::Key_Left);
-      trimmed = trim->TrimStartSec() == 2 && trim->TrimEndSec() == 5;
-      trim->findChild<QPushButton*>("btnOk")->click();
-    });
-    poll.start();
-    m_window->findChild<QAction*>("miTrim")->trigger();
+    QVERIFY(RunInModal([this] { m_window->findChild<QAction*>("miTrim")->trigger(); },
+                       [trim]() -> QDialog* { return trim->isVisible() && trim->Opened() ? trim : nullptr; },
+                       [&](QDialog&) {
+                         auto* bar = trim->findChild<ui::TTrackBar2*>("trcPosition");
+                         bar->setFocus();
+                         bar->SetActiveThumb(ui::TTrackBar2::TThumb::Lower);
+                         QTest::keyClick(bar, Qt::Key_Right);
+                         QTest::keyClick(bar, Qt::Key_Right);
+                         QTest::keyClick(bar, Qt::Key_Tab);
+                         for (int i = 0; i < 3; ++i) QTest::keyClick(bar, Qt::Key_Left);
+                         trimmed = trim->TrimStartSec() == 2 && trim->TrimEndSec() == 5;
+                         trim->findChild<QPushButton*>("btnOk")->click();
+                       }));
     QVERIFY(trimmed);
     QCOMPARE(m_files->Record(0).TrimStart, 2 * kSecond);
     QCOMPARE(m_files->Record(0).TrimLength, 3 * kSecond);
@@ -353,26 +350,18 @@ class CropDialogTest : public QObject {
   // Runs the Crop command; `steps` run inside the modal dialog once its
   // opening is over, and must close it. A failed check closes it too.
   void RunCrop(const std::function<void(TfrmCrop&)>& steps) {
-    bool ran = false;
-    QTimer poll;
-    poll.setInterval(20);
-    connect(&poll, &QTimer::timeout, this, [&] {
-      auto* crop = m_window->findChild<TfrmCrop*>();
-      if (!crop || !crop->isVisible()) return;
-      if (!crop->Opened() && crop->findChild<QLabel*>("lblTime")->text() == "00:00:00") return;
-      poll.stop();
-      struct TCloser {
-        TfrmCrop* crop;
-        ~TCloser() {
-          if (crop->isVisible()) crop->reject();
-        }
-      } closer{crop};
-      QVERIFY(QTest::qWaitForWindowExposed(crop));
-      steps(*crop);
-      ran = true;
-    });
-    poll.start();
-    m_window->findChild<QAction*>("miCrop")->trigger();
+    const bool ran = RunInModal(
+        [this] { m_window->findChild<QAction*>("miCrop")->trigger(); },
+        [this]() -> QDialog* {
+          auto* crop = m_window->findChild<TfrmCrop*>();
+          if (!crop || !crop->isVisible()) return nullptr;
+          if (!crop->Opened() && crop->findChild<QLabel*>("lblTime")->text() == "00:00:00") return nullptr;
+          return crop;
+        },
+        [&](QDialog& dialog) {
+          QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+          steps(static_cast<TfrmCrop&>(dialog));
+        });
     QVERIFY(ran);
     QVERIFY(!m_window->findChild<TfrmCrop*>());
   }

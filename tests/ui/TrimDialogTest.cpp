@@ -25,6 +25,7 @@
 #include "ui/NamedControls.h"
 #include "ui/PreviewPane.h"
 #include "ui/QtDispatcher.h"
+#include "ui/ModalSteps.h"
 #include "ui/ScriptedQuestions.h"
 #include "ui/TrackBar.h"
 #include "ui/TrackBar2.h"
@@ -292,29 +293,20 @@ class TrimDialogTest : public QObject {
   // Runs the Trim command; `steps` run inside the modal dialog once its
   // file has opened, and must close it. A failed check closes it too.
   void RunTrim(const std::function<void(TfrmTrim&)>& steps) {
-    bool ran = false;
-    // Polled, not posted once: opening the file serves the event loop, and
-    // the steps wait until the showing is over.
-    QTimer poll;
-    poll.setInterval(20);
-    connect(&poll, &QTimer::timeout, this, [&] {
-      if (!m_trim->isVisible() || (!m_trim->Opened() && Label("lblTime").isEmpty())) return;
-      poll.stop();
-      struct TCloser {
-        TfrmTrim* trim;
-        ~TCloser() {
-          if (trim->isVisible()) trim->reject();
-        }
-      } closer{m_trim};
-      QVERIFY(QTest::qWaitForWindowExposed(m_trim));
-      steps(*m_trim);
-      ran = true;
-    });
-    poll.start();
-    m_window->findChild<QAction*>("miTrim")->trigger();
+    const bool ran = RunInModal(
+        [this] { m_window->findChild<QAction*>("miTrim")->trigger(); },
+        [this]() -> QDialog* {
+          if (!m_trim->isVisible() || (!m_trim->Opened() && Label("lblTime").isEmpty())) return nullptr;
+          return m_trim;
+        },
+        [&](QDialog& dialog) {
+          QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+          steps(*m_trim);
+        });
     QVERIFY(ran);
     QVERIFY(!m_trim->isVisible());
   }
+
 
   // Press, moves in steps of at most 10 pixels, release: as a hand drags.
   void Drag(int from, int to) {

@@ -36,6 +36,7 @@
 #include "ui/FileListView.h"
 #include "ui/MainMenus.h"
 #include "ui/QtDispatcher.h"
+#include "ui/ModalSteps.h"
 #include "ui/ScriptedQuestions.h"
 #include "ui/WinMain.h"
 
@@ -566,26 +567,19 @@ class WaterMarkEditorTest : public QObject {
     list->SelectRow(1);
     // The dialog appears once the preview has stopped (which serves the
     // event loop meanwhile).
-    bool seen = false;
-    QTimer poll;
-    poll.setInterval(20);
-    connect(&poll, &QTimer::timeout, this, [&] {
-      auto* dialog = qobject_cast<edit::windows::TfrmWaterMark*>(QApplication::activeModalWidget());
-      if (!dialog || seen) return;
-      seen = true;
-      poll.stop();
-      QVERIFY(QTest::qWaitFor([&] { return dialog->FileDuration() > 0; }, kOpenTimeoutMs));
-      dialog->findChild<QPushButton*>("btnHelp")->click();
-      dialog->btnAddTextClick();
-      dialog->btnOkClick();
-    });
-    poll.start();
     QAction* command = nullptr;
     for (QAction* action : window.findChildren<QAction*>())
       if (action->text() == "&Video Effect && Water Mark") command = action;
     QVERIFY(command);
-    command->trigger();
-    QVERIFY(seen);
+    QVERIFY(RunInModal([command] { command->trigger(); },
+                       [] { return qobject_cast<edit::windows::TfrmWaterMark*>(QApplication::activeModalWidget()); },
+                       [](QDialog& shown) {
+                         auto& dialog = static_cast<edit::windows::TfrmWaterMark&>(shown);
+                         QVERIFY(QTest::qWaitFor([&] { return dialog.FileDuration() > 0; }, kOpenTimeoutMs));
+                         dialog.findChild<QPushButton*>("btnHelp")->click();
+                         dialog.btnAddTextClick();
+                         dialog.btnOkClick();
+                       }));
     QCOMPARE(files->Record(1).WaterMarks.size(), std::size_t{1});
     QCOMPARE(files->Record(1).WaterMarks[0].Text, std::string("Add Text"));
     QVERIFY(files->Record(0).WaterMarks.empty());
