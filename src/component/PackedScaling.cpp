@@ -1,5 +1,6 @@
 #include "component/PackedScaling.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace reelsmith::component {
@@ -22,6 +23,21 @@ bool ScaleIntoPackedRows(SwsContext& scaler, const std::uint8_t* const source[4]
     std::memcpy(target.row0 + static_cast<std::ptrdiff_t>(row) * target.stride,
                 scratch.data() + static_cast<std::ptrdiff_t>(row) * roomyStride, rowBytes);
   return true;
+}
+
+TPackedRows EdgeExtended(const TPackedRows& source, std::vector<std::uint8_t>& scratch) {
+  if (source.width % 2 == 0 && source.height % 2 == 0) return source;
+  const int pixel = source.bytesPerPixel;
+  const int stride = RoomyRowBytes(source.width + 1, pixel);
+  const std::size_t rowBytes = static_cast<std::size_t>(source.width) * static_cast<std::size_t>(pixel);
+  scratch.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(source.height + 1), 0);
+  for (int row = 0; row <= source.height; ++row) {
+    const std::uint8_t* from = source.row0 + static_cast<std::ptrdiff_t>(std::min(row, source.height - 1)) * source.stride;
+    std::uint8_t* to = scratch.data() + static_cast<std::ptrdiff_t>(row) * stride;
+    std::memcpy(to, from, rowBytes);
+    if (source.width > 0) std::memcpy(to + rowBytes, to + rowBytes - pixel, static_cast<std::size_t>(pixel));
+  }
+  return {scratch.data(), stride, source.width, source.height, pixel};
 }
 
 }  // namespace reelsmith::component

@@ -35,4 +35,12 @@ struct TPackedRows {
 bool ScaleIntoPackedRows(SwsContext& scaler, const std::uint8_t* const source[4], const int sourceLines[4],
                          int sourceHeight, const TPackedRows& target, std::vector<std::uint8_t>& scratch);
 
+// A picture of packed rows with an odd side, as the scaler's source for a
+// format whose colour is sampled from pixel pairs and row pairs (4:2:0):
+// the last pair reaches one pixel and one row past the picture, which the
+// scaler would read from memory that is not the picture's. This gives a
+// copy in `scratch` with that pixel and row repeating the edge (and zeros
+// beyond); a picture with even sides is given back as it is.
+TPackedRows EdgeExtended(const TPackedRows& source, std::vector<std::uint8_t>& scratch);
+
 }  // namespace reelsmith::component

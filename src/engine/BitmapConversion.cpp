@@ -190,7 +190,14 @@ bool TBitmapConversion::FromBitmap(AVFrame& picture, platform::TBandPool* bands)
                   rowBytes);
     return true;
   }
-  return Convert(m_fromBitmap, BitmapPlanes(), FramePlanes(picture), bands);
+  // An odd side would make the scaler read past the bitmap for the last
+  // colour samples (component/PackedScaling.h).
+  TPlanes source = BitmapPlanes();
+  const component::TPackedRows rows = component::EdgeExtended(
+      {source.data[0], source.linesize[0], source.width, source.height, 3}, m_edgeExtended);
+  source.data[0] = rows.row0;
+  source.linesize[0] = rows.stride;
+  return Convert(m_fromBitmap, source, FramePlanes(picture), bands);
 }
 
 void TBitmapConversion::Reset() {

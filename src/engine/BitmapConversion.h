@@ -18,6 +18,7 @@
 
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "engine/Bitmap.h"
 #include "engine/EngineOwners.h"
@@ -75,6 +76,7 @@ class TBitmapConversion {
   bool m_sameLayout = false;  // the last picture was copied, not converted
   TDirection m_toBitmap;
   TDirection m_fromBitmap;
+  std::vector<std::uint8_t> m_edgeExtended;  // an odd-sided bitmap's copy on its way back
 };
 
 }  // namespace reelsmith::engine

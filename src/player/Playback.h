@@ -292,7 +292,7 @@ class TPlayback {
   component::ScalerContextPtr m_toHook;
   component::ScalerContextPtr m_fromHook;
   engine::TBitmap m_hookBitmap;
-  std::vector<std::uint8_t> m_hookRows;  // the hook bitmap's rows on their way in, when its own lack room
+  std::vector<std::uint8_t> m_hookRows;  // the hook bitmap's rows on a detour, in or (odd-sided) out
 
   // Audio thread only (the device is opened and closed by the reader while
   // the callback cannot run).

@@ -264,8 +264,12 @@ void TPlayback::HookPicture(TYuvPicture& overlay, double pts) {
   }
   // Every pixel is written anew: pixels of its own, without copying the shared ones.
   overlay.SetSize(width, height);
-  const std::uint8_t* drawn[4] = {m_hookBitmap.Bits(), nullptr, nullptr, nullptr};
-  const int bitmapLines[4] = {m_hookBitmap.Stride(), 0, 0, 0};
+  // An odd side would make the scaler read past the bitmap for the last
+  // colour samples.
+  const component::TPackedRows drawnRows =
+      component::EdgeExtended({m_hookBitmap.Bits(), m_hookBitmap.Stride(), width, height, 3}, m_hookRows);
+  const std::uint8_t* drawn[4] = {drawnRows.row0, nullptr, nullptr, nullptr};
+  const int bitmapLines[4] = {drawnRows.stride, 0, 0, 0};
   std::uint8_t* planes[4] = {overlay.Plane(0), overlay.Plane(1), overlay.Plane(2), nullptr};
   int planeLines[4] = {overlay.Linesize(0), overlay.Linesize(1), overlay.Linesize(2), 0};
   ff::swscale.sws_scale(m_fromHook.get(), drawn, bitmapLines, 0, height, planes, planeLines);

@@ -766,6 +766,36 @@ TEST_F(VideoOutputTest, BitmapConversionFillsEveryColumn) {
   }
 }
 
+// A bitmap with an odd side keeps its colour to the last column and row on
+// its way back: the last colour samples come from pixel pairs one past the
+// edge, which the scaler read from memory beyond the picture (so the edge's
+// colour depended on whatever lay there).
+TEST_F(VideoOutputTest, OddSizedBitmapKeepsItsColourToTheEdges) {
+  for (const auto& [width, height] : {std::pair{97, 61}, std::pair{96, 61}, std::pair{97, 60}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    component::FramePtr source = NewPicture(width, height, AV_PIX_FMT_YUV420P);
+    engine::TBitmapConversion conversion;
+    ASSERT_TRUE(conversion.ToBitmap(*source));
+    engine::TBitmap& bitmap = conversion.Bitmap();
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        std::uint8_t* pixel = bitmap.ScanLine(y) + 3 * x;
+        pixel[0] = 200;  // blue
+        pixel[1] = 40;
+        pixel[2] = 30;
+      }
+    component::FramePtr back = NewPicture(width, height, AV_PIX_FMT_YUV420P);
+    ASSERT_TRUE(conversion.FromBitmap(*back));
+    const std::uint8_t u = back->data[1][0], v = back->data[2][0];
+    for (int plane = 1; plane < 3; ++plane)
+      for (int y = 0; y < PlaneRowCount(*back, plane); ++y)
+        for (int x = 0; x < (width + 1) / 2; ++x)
+          // Within the scaler's dither of one step.
+          ASSERT_NEAR(back->data[plane][y * back->linesize[plane] + x], plane == 1 ? u : v, 2)
+              << "plane " << plane << " at " << x << "," << y;
+  }
+}
+
 // The same rule for the player's pictures (its hook bitmap, snapshot and
 // panel): 24- and 32-bit rows padded to 4 bytes get every column, and
 // nothing is written past the last row (the scaler's fast path wrote 24 and
