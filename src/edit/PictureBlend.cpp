@@ -39,12 +39,15 @@ void BlendPicture(const TPictureView& target, const TPictureView& source, int x,
   const unsigned a = static_cast<unsigned>(std::clamp(opacity, 0, 255));
   const unsigned keep = 256 - a;
   // Each target byte from itself and one source byte: bands of rows may
-  // run at once.
-  platform::RunInBands(bands, rows.count, [&](int first, int end) {
+  // run at once. The lambda copies what the loop reads: a byte written
+  // through the row pointer could alias a captured reference, which keeps
+  // the compiler from working on many bytes at a time.
+  platform::RunInBands(bands, rows.count, [&, a, keep](int first, int end) {
+    const int rowBytes = columns.count * 3;
     for (int r = first; r < end; ++r) {
       std::uint8_t* d = target.Row(rows.targetStart + r) + columns.targetStart * 3;
       const std::uint8_t* s = source.Row(rows.sourceStart + r) + columns.sourceStart * 3;
-      for (int byte = 0; byte < columns.count * 3; ++byte)
+      for (int byte = 0; byte < rowBytes; ++byte)
         d[byte] = static_cast<std::uint8_t>((d[byte] * keep + s[byte] * a) >> 8);
     }
   });

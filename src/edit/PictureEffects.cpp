@@ -92,7 +92,8 @@ constexpr std::uint32_t ThirdOf(std::uint32_t sum) { return (sum * 683) >> 11; }
 // may run at once and give the pixels one band would.
 void AdjustPass(const TPictureView& picture, const TAdjustTable& table, platform::TBandPool* bands) {
   const std::uint8_t* adjusted = table.byMeanAndValue.data();
-  platform::RunInBands(bands, picture.height, [&](int first, int end) {
+  // The lambda copies what the loop reads (see BlendPicture).
+  platform::RunInBands(bands, picture.height, [picture, adjusted](int first, int end) {
     for (int y = first; y < end; ++y) {
       std::uint8_t* pixel = picture.Row(y);
       for (int x = 0; x < picture.width; ++x, pixel += 3) {
@@ -108,7 +109,7 @@ void AdjustPass(const TPictureView& picture, const TAdjustTable& table, platform
 
 void BytePass(const TPictureView& picture, const TByteTable& table, platform::TBandPool* bands) {
   const std::uint8_t* map = table.data();
-  platform::RunInBands(bands, picture.height, [&](int first, int end) {
+  platform::RunInBands(bands, picture.height, [picture, map](int first, int end) {
     for (int y = first; y < end; ++y) {
       std::uint8_t* pixel = picture.Row(y);
       for (int x = 0; x < picture.width; ++x, pixel += 3) {
