@@ -6,15 +6,16 @@
 namespace reelsmith::component {
 
 bool ScaleIntoPackedRows(SwsContext& scaler, const std::uint8_t* const source[4], const int sourceLines[4],
-                         int sourceHeight, const TPackedRows& target, std::vector<std::uint8_t>& scratch) {
+                         int sourceWidth, int sourceHeight, const TPackedRows& target,
+                         std::vector<std::uint8_t>& scratch) {
   const int roomyStride = RoomyRowBytes(target.width, target.bytesPerPixel);
-  if (target.stride >= roomyStride) {
+  const bool sameSize = sourceWidth == target.width && sourceHeight == target.height;
+  if (!sameSize || target.stride >= roomyStride) {
     std::uint8_t* const planes[4] = {target.row0, nullptr, nullptr, nullptr};
     const int lines[4] = {target.stride, 0, 0, 0};
     return ff::swscale.sws_scale(&scaler, source, sourceLines, 0, sourceHeight, planes, lines) > 0;
   }
   scratch.resize(static_cast<std::size_t>(roomyStride) * static_cast<std::size_t>(target.height));
-
   std::uint8_t* const planes[4] = {scratch.data(), nullptr, nullptr, nullptr};
   const int lines[4] = {roomyStride, 0, 0, 0};
   if (ff::swscale.sws_scale(&scaler, source, sourceLines, 0, sourceHeight, planes, lines) <= 0) return false;

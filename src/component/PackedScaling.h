@@ -1,11 +1,12 @@
 // Scaling into pictures of one packed plane (24-bit BGR bitmaps, 32-bit
 // images) whose rows are padded to 4 bytes only. The scaler's fast path for
-// pictures of one size writes whole groups of 16 pixels: past the end of a
-// row whose width is not a multiple of 16 it writes up to 32 bytes more,
-// beyond the last row into memory that is not the picture's, and where the
-// rows lack even 8 pixels of room it leaves the last pixels unconverted.
-// Rows without room for whole groups get the picture through rows of their
-// own first.
+// a conversion that keeps the size writes whole groups of 16 pixels: past
+// the end of a row whose width is not a multiple of 16 it writes up to 32
+// bytes more, beyond the last row into memory that is not the picture's,
+// and where the rows lack even 8 pixels of room it leaves the last pixels
+// unconverted. Such a conversion into rows without room for whole groups
+// goes through rows of its own first; a conversion that changes the size
+// writes exactly the picture.
 #pragma once
 
 #include <cstdint>
@@ -30,10 +31,12 @@ struct TPackedRows {
   int bytesPerPixel = 3;
 };
 
-// Scales the whole source (sourceHeight rows) into `target`; `scratch` holds
-// the rows of the detour between calls. False when the library fails.
+// Scales the whole source (sourceWidth x sourceHeight) into `target`;
+// `scratch` holds the rows of the detour between calls. False when the
+// library fails.
 bool ScaleIntoPackedRows(SwsContext& scaler, const std::uint8_t* const source[4], const int sourceLines[4],
-                         int sourceHeight, const TPackedRows& target, std::vector<std::uint8_t>& scratch);
+                         int sourceWidth, int sourceHeight, const TPackedRows& target,
+                         std::vector<std::uint8_t>& scratch);
 
 // A picture of packed rows with an odd side, as the scaler's source for a
 // format whose colour is sampled from pixel pairs and row pairs (4:2:0):

@@ -1,6 +1,7 @@
 #include "engine/BitmapConversion.h"
 
 #include "component/PackedScaling.h"
+#include "engine/Scalers.h"
 
 #include <algorithm>
 #include <atomic>
@@ -38,17 +39,6 @@ bool BandsKeepTheBytes(AVPixelFormat format) {
   }
 }
 
-// The scaler writes whole groups of pixels (component/PackedScaling.h): a
-// target whose rows lack the room (the bitmap's rows are padded to 4 bytes
-// only) gets its rows through a picture of the scaler's own layout, whose
-// buffer has room past its last row too.
-bool TargetHasRoom(const TBitmapConversion::TPlanes& target) {
-  const int roundedWidth = component::RoomyRowBytes(target.width, 1);
-  for (int plane = 0; plane < 4 && target.data[plane]; ++plane)
-    if (ff::avutil.av_image_get_linesize(target.format, roundedWidth, plane) > target.linesize[plane]) return false;
-  return true;
-}
-
 // The rows of `plane` that rows [0, rows) of the picture take.
 int PlaneRows(AVPixelFormat format, int plane, int rows) {
   const AVPixFmtDescriptor* description = ff::avutil.av_pix_fmt_desc_get(format);
@@ -56,9 +46,9 @@ int PlaneRows(AVPixelFormat format, int plane, int rows) {
   return -((-rows) >> shift);
 }
 
-ScalerContextPtr MakeScaler(int width, int height, AVPixelFormat from, AVPixelFormat to) {
-  return ScalerContextPtr(
-      ff::swscale.sws_getContext(width, height, from, width, height, to, kScalerFlags, nullptr, nullptr, nullptr));
+// A scaler that keeps the size: one thread, the bands bring the others.
+ScalerContextPtr SameSizeScaler(int width, int height, AVPixelFormat from, AVPixelFormat to) {
+  return MakeScaler({width, height, from, width, height, to, kScalerFlags, 1});
 }
 
 }  // namespace
@@ -86,7 +76,7 @@ bool TBitmapConversion::ConvertBand(TDirection& direction, const TPlanes& source
     state = &direction.bands[first];
   }
   if (!state->scaler) {
-    state->scaler = MakeScaler(source.width, inputRows, source.format, target.format);
+    state->scaler = SameSizeScaler(source.width, inputRows, source.format, target.format);
     state->converted.reset(ff::avutil.av_frame_alloc());
     if (!state->scaler || !state->converted) return false;
     AVFrame& converted = *state->converted;
@@ -105,15 +95,15 @@ bool TBitmapConversion::ConvertBand(TDirection& direction, const TPlanes& source
                             converted.linesize) <= 0)
     return false;
 
+  // The band's own rows of each plane; the converted picture starts at the
+  // margin's first row.
   for (int plane = 0; plane < 4 && target.data[plane]; ++plane) {
-    const int bytes = ff::avutil.av_image_get_linesize(target.format, target.width, plane);
-    const int skip = PlaneRows(target.format, plane, first) - PlaneRows(target.format, plane, inputFirst);
-    const int rowFirst = PlaneRows(target.format, plane, first);
-    const int rowEnd = PlaneRows(target.format, plane, end);
-    for (int row = rowFirst; row < rowEnd; ++row)
+    const auto bytes = static_cast<std::size_t>(ff::avutil.av_image_get_linesize(target.format, target.width, plane));
+    const int convertedFirst = PlaneRows(target.format, plane, inputFirst);
+    for (int row = PlaneRows(target.format, plane, first); row < PlaneRows(target.format, plane, end); ++row)
       std::memcpy(target.data[plane] + static_cast<std::ptrdiff_t>(row) * target.linesize[plane],
-                  converted.data[plane] + static_cast<std::ptrdiff_t>(row - rowFirst + skip) * converted.linesize[plane],
-                  static_cast<std::size_t>(bytes));
+                  converted.data[plane] + static_cast<std::ptrdiff_t>(row - convertedFirst) * converted.linesize[plane],
+                  bytes);
   }
   return true;
 }
@@ -125,9 +115,14 @@ bool TBitmapConversion::Convert(TDirection& direction, const TPlanes& source, co
                       source.height >= 2 * kBandAlignment && BandsKeepTheBytes(source.format) &&
                       BandsKeepTheBytes(target.format);
   if (!banded) {
-    if (!TargetHasRoom(target)) return ConvertBand(direction, source, target, 0, source.height);
-    if (!direction.whole) direction.whole = MakeScaler(source.width, source.height, source.format, target.format);
+    if (!direction.whole) direction.whole = SameSizeScaler(source.width, source.height, source.format, target.format);
     if (!direction.whole) return false;
+    // The bitmap's rows may lack the room the scaler writes into.
+    if (target.format == kBitmapFormat)
+      return component::ScaleIntoPackedRows(*direction.whole, source.data, source.linesize, source.width,
+                                            source.height, {target.data[0], target.linesize[0], target.width,
+                                                            target.height, 3},
+                                            direction.detour);
     return ff::swscale.sws_scale(direction.whole.get(), source.data, source.linesize, 0, source.height, target.data,
                                  target.linesize) > 0;
   }

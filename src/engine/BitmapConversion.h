@@ -8,9 +8,10 @@
 // keeps only its own rows, so every row is computed from the same input rows
 // as in one piece: the result is the one-piece result, bit for bit. Pictures
 // whose layout was not shown to keep that (odd sizes, formats other than
-// the common 8-bit ones) are converted in one piece. A band or a picture
-// whose target rows lack the room the scaler writes into goes through a
-// picture of the scaler's own layout first.
+// the common 8-bit ones) are converted in one piece. A band goes through a
+// picture of the scaler's own layout, and a whole picture into the bitmap
+// through rows with room (component/PackedScaling.h): the bitmap's rows
+// lack the room the scaler writes into.
 //
 // One conversion per use (hook, preview); used by the task's worker only,
 // with the pool's threads inside a conversion.
@@ -58,6 +59,7 @@ class TBitmapConversion {
   };
   struct TDirection {
     ScalerContextPtr whole;
+    std::vector<std::uint8_t> detour;  // the whole picture's rows on their way into the bitmap
     int width = 0, height = 0;
     AVPixelFormat from = AV_PIX_FMT_NONE, to = AV_PIX_FMT_NONE;
     std::mutex bandsLock;

@@ -80,7 +80,7 @@ void TCustomFFmpeg::prepare_video_frame(TInputStream& ist, AVFrame& picture) {
 void TCustomFFmpeg::RunCustomHook(const TInputStream& ist, const AVFrame& source, bool& ownPicture) {
   // The conversions around the hook and the hook's picture routines work
   // in bands over the task's codec threads.
-  const int threads = platform::TBandPool::ThreadsForCodecThreads(m_opt.threadCount);
+  const int threads = PictureThreads();
   if (threads > 1 && !m_hookBands) m_hookBands = std::make_unique<platform::TBandPool>(threads);
   if (!m_hookBitmap.ToBitmap(source, m_hookBands.get())) {
     Log(llError, "Cannot initialize the toRGB conversion context");

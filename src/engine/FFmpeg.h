@@ -349,7 +349,7 @@ class TCustomFFmpeg : public component::TFFBaseComponent {
   // call still queued there makes another.
   void ReleasePreviewWindow();
   int ScalerFlags() const;
-  int ScalerThreads() const;
+  int PictureThreads() const;
   void ReleaseVideoPathState();
   // Waits while the task is paused; false when a stop was requested.
   bool WaitWhilePaused();

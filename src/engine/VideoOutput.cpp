@@ -42,8 +42,9 @@ const char* PixelFormatName(int format) {
 
 }  // namespace
 
-// The scalers of the task's pictures work in slices over its codec threads.
-int TCustomFFmpeg::ScalerThreads() const { return platform::TBandPool::ThreadsForCodecThreads(m_opt.threadCount); }
+// The threads the task's picture work may use: its scalers' slices and the
+// hook's bands, one per codec thread.
+int TCustomFFmpeg::PictureThreads() const { return platform::TBandPool::ThreadsForCodecThreads(m_opt.threadCount); }
 
 int TCustomFFmpeg::ScalerFlags() const {
   std::int64_t flags = m_opt.swsFlags;
@@ -75,7 +76,7 @@ void TCustomFFmpeg::setup_video_output(TOutputStream& ost, TInputStream& ist) {
         !EnsureWritablePicture(*ost.resampleFrame, encoder->width, encoder->height, encoder->pix_fmt))
       throw FFmpegException(kTempPictureError);
     ost.scaler = MakeScaler({croppedWidth, croppedHeight, static_cast<AVPixelFormat>(input.format), encoder->width,
-                             encoder->height, encoder->pix_fmt, ScalerFlags(), ScalerThreads()});
+                             encoder->height, encoder->pix_fmt, ScalerFlags(), PictureThreads()});
     if (!ost.scaler) throw FFmpegException(kScalerError);
     ost.originalWidth = input.width;
     ost.originalHeight = input.height;
@@ -233,7 +234,7 @@ void TCustomFFmpeg::FollowSizeChange(TOutputStream& ost, const TInputStream& ist
 
   const AVCodecContext* encoder = ost.codec;
   ost.scaler = MakeScaler({ost.resampleWidth, ost.resampleHeight, static_cast<AVPixelFormat>(format), encoder->width,
-                           encoder->height, encoder->pix_fmt, ScalerFlags(), ScalerThreads()});
+                           encoder->height, encoder->pix_fmt, ScalerFlags(), PictureThreads()});
   if (!ost.scaler) throw FFmpegException(kScalerError);
 }
 

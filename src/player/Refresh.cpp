@@ -304,7 +304,7 @@ bool TPlayback::CopyShownPicture(engine::TBitmap& bitmap, std::int64_t& pts) {
   const std::uint8_t* source[4] = {shown.Plane(0), shown.Plane(1), shown.Plane(2), nullptr};
   const int sourceLines[4] = {shown.Linesize(0), shown.Linesize(1), shown.Linesize(2), 0};
   std::vector<std::uint8_t> detour;
-  component::ScaleIntoPackedRows(*converter, source, sourceLines, m_shown.Height(),
+  component::ScaleIntoPackedRows(*converter, source, sourceLines, m_shown.Width(), m_shown.Height(),
                                  {bitmap.Bits(), bitmap.Stride(), bitmap.Width(), bitmap.Height(), 3}, detour);
   const std::int64_t start = m_startTime == AV_NOPTS_VALUE ? 0 : m_startTime;
   pts = std::llround(m_shownPts * 1e6) - start;

@@ -241,7 +241,7 @@ void TPlayback::HookPicture(TYuvPicture& overlay, double pts) {
   const TYuvPicture& decoded = overlay;
   const std::uint8_t* source[4] = {decoded.Plane(0), decoded.Plane(1), decoded.Plane(2), nullptr};
   const int sourceLines[4] = {decoded.Linesize(0), decoded.Linesize(1), decoded.Linesize(2), 0};
-  component::ScaleIntoPackedRows(*m_toHook, source, sourceLines, height,
+  component::ScaleIntoPackedRows(*m_toHook, source, sourceLines, width, height,
                                  {m_hookBitmap.Bits(), m_hookBitmap.Stride(), width, height, 3}, m_hookRows);
 
   const std::int64_t start = m_startTime == AV_NOPTS_VALUE ? 0 : m_startTime;

@@ -53,7 +53,7 @@ void TPlayerPanel::ShowPicture(const player::TYuvPicture& picture, const player:
   QImage image(rect.Width, rect.Height, QImage::Format_RGB32);
   const std::uint8_t* const source[4] = {picture.Plane(0), picture.Plane(1), picture.Plane(2), nullptr};
   const int sourceLines[4] = {picture.Linesize(0), picture.Linesize(1), picture.Linesize(2), 0};
-  component::ScaleIntoPackedRows(*m_scaler, source, sourceLines, picture.Height(),
+  component::ScaleIntoPackedRows(*m_scaler, source, sourceLines, picture.Width(), picture.Height(),
                                  {image.bits(), static_cast<int>(image.bytesPerLine()), rect.Width, rect.Height, 4},
                                  m_detourRows);
   {

@@ -802,24 +802,36 @@ TEST_F(VideoOutputTest, OddSizedBitmapKeepsItsColourToTheEdges) {
 // 32 bytes past it at widths that are not a multiple of 16).
 TEST_F(VideoOutputTest, PackedRowsGetEveryColumn) {
   const int width = 98, height = 48;
-  component::FramePtr grey = NewPicture(width, height, AV_PIX_FMT_YUV420P);
-  for (int plane = 0; plane < 3; ++plane)
-    std::memset(grey->data[plane], plane == 0 ? 180 : 128,
-                static_cast<std::size_t>(grey->linesize[plane]) * PlaneRowCount(*grey, plane));
-  for (const auto& [format, bytesPerPixel] : {std::pair{AV_PIX_FMT_BGR24, 3}, std::pair{AV_PIX_FMT_BGRA, 4}}) {
-    SCOPED_TRACE(bytesPerPixel);
-    component::ScalerContextPtr scaler(ff::swscale.sws_getContext(width, height, AV_PIX_FMT_YUV420P, width, height,
-                                                                  format, SWS_BICUBIC, nullptr, nullptr, nullptr));
+  // The same size (the scaler's fast path) and a size change (the scaler
+  // writes the rows directly), into 24- and 32-bit rows.
+  const struct {
+    int sourceWidth, sourceHeight;
+    AVPixelFormat format;
+    int bytesPerPixel;
+  } cases[] = {
+      {width, height, AV_PIX_FMT_BGR24, 3},
+      {width, height, AV_PIX_FMT_BGRA, 4},
+      {2 * width, 2 * height, AV_PIX_FMT_BGRA, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.sourceWidth) + " wide, " + std::to_string(c.bytesPerPixel) + " bytes");
+    component::FramePtr grey = NewPicture(c.sourceWidth, c.sourceHeight, AV_PIX_FMT_YUV420P);
+    for (int plane = 0; plane < 3; ++plane)
+      std::memset(grey->data[plane], plane == 0 ? 180 : 128,
+                  static_cast<std::size_t>(grey->linesize[plane]) * PlaneRowCount(*grey, plane));
+    component::ScalerContextPtr scaler(ff::swscale.sws_getContext(c.sourceWidth, c.sourceHeight, AV_PIX_FMT_YUV420P,
+                                                                  width, height, c.format, SWS_BICUBIC, nullptr,
+                                                                  nullptr, nullptr));
     ASSERT_TRUE(scaler);
-    const int stride = (width * bytesPerPixel + 3) / 4 * 4;
+    const int stride = (width * c.bytesPerPixel + 3) / 4 * 4;
     // Guard bytes after the last row: nothing may be written there.
     constexpr std::size_t kGuard = 64;
     const std::size_t size = static_cast<std::size_t>(stride) * height;
     std::vector<std::uint8_t> rows(size + kGuard, 0x5A), detour;
-    ASSERT_TRUE(component::ScaleIntoPackedRows(*scaler, grey->data, grey->linesize, height,
-                                               {rows.data(), stride, width, height, bytesPerPixel}, detour));
+    ASSERT_TRUE(component::ScaleIntoPackedRows(*scaler, grey->data, grey->linesize, c.sourceWidth, c.sourceHeight,
+                                               {rows.data(), stride, width, height, c.bytesPerPixel}, detour));
     for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) ASSERT_GT(rows[y * stride + x * bytesPerPixel], 150) << x << "," << y;
+      for (int x = 0; x < width; ++x) ASSERT_GT(rows[y * stride + x * c.bytesPerPixel], 150) << x << "," << y;
     EXPECT_TRUE(std::all_of(rows.begin() + static_cast<std::ptrdiff_t>(size), rows.end(),
                             [](std::uint8_t value) { return value == 0x5A; }));
   }
