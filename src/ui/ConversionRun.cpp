@@ -12,7 +12,7 @@
 #include "platform/MainThreadDispatcher.h"
 #include "platform/Power.h"
 #include "ui/FileListModel.h"
-#include "ui/Previewer.h"
+#include "ui/BitmapImage.h"
 #include "ui/Questions.h"
 #include "ui/SnapshotFiles.h"
 #include "ui/WinProgress.h"

@@ -15,7 +15,7 @@
 #include "ui/FileListModel.h"
 #include "ui/FileListView.h"
 #include "ui/PlayerPanel.h"
-#include "ui/Previewer.h"
+#include "ui/BitmapImage.h"
 #include "ui/Questions.h"
 #include "ui/SnapshotFiles.h"
 

@@ -8,14 +8,9 @@
 #include <QWindow>
 
 #include "component/MediaText.h"
+#include "ui/BitmapImage.h"
 
 namespace reelsmith::ui {
-
-QImage ImageFromBitmap(const engine::TBitmap& bitmap) {
-  if (bitmap.Width() <= 0 || bitmap.Height() <= 0) return {};
-  const QImage view(bitmap.Bits(), bitmap.Width(), bitmap.Height(), bitmap.Stride(), QImage::Format_BGR888);
-  return view.copy();
-}
 
 TPreviewerWindow::TPreviewerWindow()
     : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

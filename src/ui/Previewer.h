@@ -67,7 +67,4 @@ class TPreviewer final : public engine::TPreviewWindow {
 // Makes a TPreviewer per task; for the converter's SetPreviewWindowFactory.
 engine::TPreviewWindowFactory PreviewerFactory();
 
-// The engine's picture as an image of its own (24-bit, blue-green-red).
-QImage ImageFromBitmap(const engine::TBitmap& bitmap);
-
 }  // namespace reelsmith::ui

@@ -14,6 +14,7 @@
 #include "edit/FilesRecord.h"
 #include "edit/windows/CropGeometry.h"
 #include "edit/windows/OutputPicture.h"
+#include "ui/BitmapImage.h"
 #include "edit/windows/RectTracker.h"
 #include "engine/Bitmap.h"
 
@@ -194,7 +195,8 @@ class CropControlsTest : public QObject {
       for (int byte = 0; byte < frame.Width() * 3; ++byte) frame.ScanLine(row)[byte] = static_cast<std::uint8_t>(random());
     const TMargins margins{4, 6, 10, 12};
 
-    const QImage output = edit::windows::OutputPicture(frame, margins, {brightness, contrast, saturation, exposure});
+    const QImage output =
+        edit::windows::OutputPicture(ui::ImageFromBitmap(frame), margins, {brightness, contrast, saturation, exposure});
     QCOMPARE(output.size(), QSize(101 - 6 - 12, 61 - 4 - 10));
 
     edit::TlvFilesRecord record;
@@ -219,8 +221,8 @@ class CropControlsTest : public QObject {
   void MarginsOverThePictureGiveNothing() {
     engine::TBitmap frame;
     frame.SetSize(20, 20);
-    QVERIFY(edit::windows::OutputPicture(frame, TMargins{10, 0, 10, 0}, {255, 0, 255, 0}).isNull());
-    QVERIFY(edit::windows::OutputPicture(engine::TBitmap{}, TMargins{}, {255, 0, 255, 0}).isNull());
+    QVERIFY(edit::windows::OutputPicture(ui::ImageFromBitmap(frame), TMargins{10, 0, 10, 0}, {255, 0, 255, 0}).isNull());
+    QVERIFY(edit::windows::OutputPicture(QImage(), TMargins{}, {255, 0, 255, 0}).isNull());
   }
 };
 

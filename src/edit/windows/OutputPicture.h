@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "edit/windows/CropGeometry.h"
-#include "engine/Bitmap.h"
 
 namespace reelsmith::edit::windows {
 
@@ -20,12 +19,10 @@ struct TPictureValues {
   bool operator==(const TPictureValues&) const = default;
 };
 
-// A 24-bit picture (blue, green, red bytes) of the frame's copy, adjusted
-// and then cut to (width - left - right) x (height - up - down) from
-// (left, up). Null when the margins leave nothing.
-QImage OutputPicture(const engine::TBitmap& frame, const TMargins& source, const TPictureValues& values);
-
-// The frame as an image of its own (a copy).
-QImage ImageOfFrame(const engine::TBitmap& frame);
+// The frame (a 24-bit blue-green-red image) cut to (width - left - right)
+// x (height - up - down) from (left, up), then adjusted: every routine of
+// the picture values works on each pixel alone, so this is the conversion's
+// adjusted frame, cut. Null when the margins leave nothing.
+QImage OutputPicture(const QImage& frame, const TMargins& source, const TPictureValues& values);
 
 }  // namespace reelsmith::edit::windows

@@ -25,6 +25,7 @@
 #include "edit/windows/RectTracker.h"
 #include "platform/Paths.h"
 #include "ui/BgrColor.h"
+#include "ui/BitmapImage.h"
 #include "ui/NamedControls.h"
 #include "ui/TrackBar.h"
 
@@ -332,7 +333,7 @@ void TfrmCrop::OpenFile() {
       control->setEnabled(false);
     lblOutputSize->clear();
   } else {
-    imgPreview->SetPicture(ImageOfFrame(m_player.CurrentFrame()));
+    imgPreview->SetPicture(ui::ImageFromBitmap(m_player.CurrentFrame()));
     m_picture = DisplayedPicture(m_sourceSize, imgPreview->rect());
     RectTracker->SetBounds(m_picture);
     const TMargins stored{m_record.ViewCropUp, m_record.ViewCropLeft, m_record.ViewCropDown, m_record.ViewCropRight};
@@ -373,6 +374,7 @@ void TfrmCrop::done(int result) {
   m_player.SetOnState(nullptr);
   m_stopped = true;
   m_lastFrame.SetSize(0, 0);
+  m_lastImage = QImage();
   m_outFrame = QImage();
   QDialog::done(result);
 }
@@ -452,8 +454,11 @@ void TfrmCrop::RefreshOutput() {
   if (m_lastFrame.Width() <= 0 || m_lastFrame.Height() <= 0) return;
   const TPictureValues values = Values();
   if (!fresh && !m_outFrame.isNull() && m_outMargins == m_sourceMargins && m_outValues == values) return;
-  if (fresh) imgPreview->SetPicture(ImageOfFrame(m_lastFrame));
-  m_outFrame = OutputPicture(m_lastFrame, m_sourceMargins, values);
+  if (fresh) {
+    m_lastImage = ui::ImageFromBitmap(m_lastFrame);
+    imgPreview->SetPicture(m_lastImage);
+  }
+  m_outFrame = OutputPicture(m_lastImage, m_sourceMargins, values);
   m_outMargins = m_sourceMargins;
   m_outValues = values;
   imgOutput->SetPicture(m_outFrame);

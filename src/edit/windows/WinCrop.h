@@ -147,6 +147,7 @@ class TfrmCrop : public QDialog {
   std::atomic<bool> m_takeFrames{false};
 
   engine::TBitmap m_lastFrame;  // main thread
+  QImage m_lastImage;           // main thread: m_lastFrame as an image, made once per frame
   QImage m_outFrame;            // main thread
   // What m_outFrame was built with: a refresh with nothing new keeps it.
   TMargins m_outMargins;

@@ -16,6 +16,7 @@
 #include "edit/WaterMarks.h"
 #include "edit/windows/ImageLayerView.h"
 #include "platform/MainThreadDispatcher.h"
+#include "ui/BitmapImage.h"
 #include "ui/NamedControls.h"
 #include "ui/Questions.h"
 #include "ui/TrackBar.h"
@@ -26,13 +27,6 @@ namespace {
 
 constexpr std::int64_t kMicroseconds = 1'000'000;
 
-QImage ImageOfBitmap(const engine::TBitmap& bitmap) {
-  QImage image(bitmap.Width(), bitmap.Height(), QImage::Format_BGR888);
-  if (image.isNull()) return image;
-  const auto rowBytes = static_cast<std::size_t>(bitmap.Width()) * 3;
-  for (int row = 0; row < bitmap.Height(); ++row) std::copy_n(bitmap.ScanLine(row), rowBytes, image.scanLine(row));
-  return image;
-}
 
 }  // namespace
 
@@ -128,7 +122,7 @@ void TfrmWaterMark::FileOpened(std::int64_t duration, int frameWidth, int frameH
 // --- Frames ----------------------------------------------------------------
 
 void TfrmWaterMark::HookFrame(const engine::TBitmap& bitmap, std::int64_t pts) {
-  QImage frame = ImageOfBitmap(bitmap);
+  QImage frame = ui::ImageFromBitmap(bitmap);
   std::lock_guard<std::mutex> hold(m_mailbox->lock);
   m_mailbox->frame = std::move(frame);
   m_mailbox->pts = pts;
