@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,16 @@ namespace {
 
 TPictureView ViewOf(QImage& picture) {
   return {picture.bits(), picture.bytesPerLine(), picture.width(), picture.height()};
+}
+
+// Two squares of each colour, repeated by the brush over the view.
+QBrush CheckerBrush(int square, int grey) {
+  QPixmap tile(2 * square, 2 * square);
+  tile.fill(Qt::white);
+  QPainter painter(&tile);
+  painter.fillRect(0, 0, square, square, QColor(grey, grey, grey));
+  painter.fillRect(square, square, square, square, QColor(grey, grey, grey));
+  return QBrush(tile);
 }
 
 }  // namespace
@@ -190,11 +201,8 @@ int TImageLayerView::LayerAt(QPointF point) const {
 
 void TImageLayerView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  const QColor grey(kCheckerGrey, kCheckerGrey, kCheckerGrey);
-  for (int row = 0; row * kCheckerSquare < height(); ++row)
-    for (int column = 0; column * kCheckerSquare < width(); ++column)
-      painter.fillRect(column * kCheckerSquare, row * kCheckerSquare, kCheckerSquare, kCheckerSquare,
-                       (row + column) % 2 == 0 ? grey : QColor(Qt::white));
+  static const QBrush checker = CheckerBrush(kCheckerSquare, kCheckerGrey);
+  painter.fillRect(rect(), checker);
   if (m_base.isNull()) return;
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   painter.drawImage(PictureRect(), ComposedPicture());
