@@ -32,6 +32,7 @@
 #include "support/MediaMaker.h"
 #include "support/TempDir.h"
 #include "support/Watchdog.h"
+#include "ui/AccessibleNames.h"
 #include "ui/ExceptionHandler.h"
 #include "ui/FileListModel.h"
 #include "ui/FileListView.h"
@@ -146,14 +147,7 @@ class CropDialogTest : public QObject {
   void EveryControlHasAnAccessibleName() {
     AddAndWait({"clip.mp4"});
     RunCrop([&](TfrmCrop& crop) {
-      QStringList unnamed;
-      for (QWidget* widget : crop.findChildren<QWidget*>()) {
-        const bool control = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
-                             qobject_cast<QLabel*>(widget) || qobject_cast<QAbstractSlider*>(widget) ||
-                             qobject_cast<QAbstractSpinBox*>(widget) || qobject_cast<QComboBox*>(widget);
-        if (control && widget->accessibleName().isEmpty())
-          unnamed << widget->metaObject()->className() + QString(" ") + widget->objectName();
-      }
+      const QStringList unnamed = UnnamedControls(crop);
       QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
       Click(crop, "btnCancel");
     });

@@ -27,6 +27,7 @@
 #include "platform/Paths.h"
 #include "support/MediaMaker.h"
 #include "support/TempDir.h"
+#include "ui/AccessibleNames.h"
 #include "ui/ExceptionHandler.h"
 #include "ui/FileListModel.h"
 #include "ui/FileListView.h"
@@ -106,14 +107,7 @@ class MainWindowTest : public QObject {
     m_window->AddFiles({Q(m_clips.File("holiday.mp4"))});
     auto* progress = m_window->findChild<QProgressDialog*>();
     QVERIFY(progress);
-    QStringList unnamed;
-    for (QWidget* widget : m_window->findChildren<QWidget*>()) {
-      const bool control = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
-                           qobject_cast<QAbstractItemView*>(widget) || qobject_cast<QLabel*>(widget) ||
-                           qobject_cast<QPlainTextEdit*>(widget) || qobject_cast<QDialog*>(widget);
-      if (control && widget->accessibleName().isEmpty())
-        unnamed << widget->metaObject()->className() + QString(" ") + widget->objectName();
-    }
+    const QStringList unnamed = UnnamedControls(*m_window);
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
     QTRY_COMPARE(m_files->rowCount(), 1);
   }

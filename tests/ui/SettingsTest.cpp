@@ -21,6 +21,7 @@
 #include "app/ProfileCatalogue.h"
 #include "app/Settings.h"
 #include "support/TempDir.h"
+#include "ui/AccessibleNames.h"
 #include "ui/ChoiceCombo.h"
 #include "ui/ExceptionHandler.h"
 #include "ui/ProfileBox.h"
@@ -259,14 +260,7 @@ class SettingsTest : public QObject {
     }
     QCOMPARE(f.dialog.ProfileBox().Edit()->text(), QString("Apple iPod Video MPEG-4 Movie (*.mp4)"));
 
-    QStringList unnamed;
-    for (QWidget* widget : f.dialog.findChildren<QWidget*>()) {
-      const bool control = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
-                           qobject_cast<QComboBox*>(widget) || qobject_cast<QAbstractItemView*>(widget) ||
-                           qobject_cast<QLabel*>(widget) || qobject_cast<QGroupBox*>(widget);
-      if (control && widget->accessibleName().isEmpty())
-        unnamed << widget->metaObject()->className() + QString(" ") + widget->objectName();
-    }
+    const QStringList unnamed = UnnamedControls(f.dialog);
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
 
     // "center" has no entry; nothing is selected, and nothing was written.
