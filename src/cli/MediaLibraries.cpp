@@ -6,7 +6,7 @@ namespace reelsmith::cli {
 
 std::string LoadMediaLibraries(component::LibrarySet libraries) {
   component::TFFmpegLoader& loader = component::FFmpegLoader();
-  loader.SetLibPath(platform::ProgramFolder() + "LibAV");
+  loader.SetLibPath(platform::MediaLibraryFolder());
   return loader.LoadLibs(libraries) ? std::string() : loader.LastError();
 }
 

@@ -61,4 +61,6 @@ std::string ProgramFolder() {
   return WithTrailingSeparator(exe.parent_path().string());
 }
 
+std::string MediaLibraryFolder() { return ProgramFolder() + "LibAV"; }
+
 }  // namespace reelsmith::platform

@@ -26,6 +26,10 @@ std::string UserFallbackOutputFolder();
 // The folder holding the running program file, with a trailing separator.
 std::string ProgramFolder();
 
+// The "LibAV" folder beside the program, where the media libraries are
+// looked for first.
+std::string MediaLibraryFolder();
+
 // Appends the separator unless the text is empty or already ends with it.
 std::string WithTrailingSeparator(std::string path);
 

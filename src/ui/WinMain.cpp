@@ -49,8 +49,6 @@ constexpr int kLogLines = 2000;
 // "Open" needs more than a drive letter and its colon in the box.
 constexpr int kShortestOpenable = 3;
 
-std::string LibraryFolder() { return platform::ProgramFolder() + "LibAV"; }
-
 QToolButton* ToolButton(QWidget* parent, const char* name, const char* caption, TGlyph glyph) {
   auto* button = new QToolButton(parent);
   button->setObjectName(name);
@@ -122,7 +120,7 @@ TfrmMain::TfrmMain() : m_global(app::CreateGlobalObject()), m_opener(platform::O
       [this](const void*, std::uint32_t, component::TLogLevel, const std::string& message) {
         AppendLog(QString::fromStdString(message));
       });
-  if (!m_player.AVLibLoaded() && !m_player.LoadAVLib(LibraryFolder()))
+  if (!m_player.AVLibLoaded() && !m_player.LoadAVLib(platform::MediaLibraryFolder()))
     AppendLog(QString::fromStdString(m_player.LastErrMsg()));
 
   // The editing windows that are kept; the crop window is made for each use.
@@ -157,7 +155,7 @@ void TfrmMain::CreateControls() {
       TPreviewPane::THost{.Files = m_files,
                           .List = lvFIles,
                           .SettingsIniPath = [this] { return m_global ? m_global->SettingsIniPath() : std::string(); },
-                          .LibraryFolder = LibraryFolder(),
+                          .LibraryFolder = platform::MediaLibraryFolder(),
                           .RunAdd = [this] { btnAddClick(); },
                           .Log = [this](const QString& line) { AppendLog(line); },
                           .OpenFolder = [this](const std::string& folder) { return m_opener(folder); }});
@@ -385,7 +383,7 @@ void TfrmMain::ShutDown() {
   m_global.reset();
 }
 
-bool TfrmMain::LoadConverterLibraries() { return m_converter.LoadAVLib(LibraryFolder()); }
+bool TfrmMain::LoadConverterLibraries() { return m_converter.LoadAVLib(platform::MediaLibraryFolder()); }
 
 void TfrmMain::btnAddClick() {
   if (m_shutDown || !LoadConverterLibraries()) return;
@@ -483,16 +481,15 @@ void TfrmMain::ShowFileInfo() {
 }
 
 int TfrmMain::RowToEdit() {
-  if (m_files->rowCount() == 0) return -1;
+  if (m_shutDown || m_files->rowCount() == 0) return -1;
   if (lvFIles->SelectedRow() < 0) lvFIles->SelectRow(0);
+  m_preview->Stop();
   return lvFIles->SelectedRow();
 }
 
 void TfrmMain::ShowCrop() {
-  if (m_shutDown) return;
   const int row = RowToEdit();
   if (row < 0) return;
-  m_preview->Stop();
   {
     edit::windows::TfrmCrop crop(*m_global, m_files->Record(row), this);
     crop.exec();
@@ -501,11 +498,8 @@ void TfrmMain::ShowCrop() {
 }
 
 void TfrmMain::ShowTrim() {
-  if (m_shutDown) return;
   const int row = RowToEdit();
   if (row < 0) return;
-  m_preview->Stop();
-  if (!m_trim) m_trim = new edit::windows::TfrmTrim(*m_global, this);
   m_trim->SetRecord(&m_files->Record(row));
   const bool accepted = m_trim->exec() == QDialog::Accepted;
   m_trim->SetRecord(nullptr);
@@ -514,13 +508,11 @@ void TfrmMain::ShowTrim() {
 }
 
 void TfrmMain::ShowWaterMark() {
-  if (m_shutDown) return;
   const int row = RowToEdit();
   if (row < 0) return;
-  m_preview->Stop();
   edit::windows::TfrmWaterMark dialog(this, m_files->Record(row),
                                       {.SettingsIniPath = m_global->SettingsIniPath(),
-                                       .LibraryFolder = LibraryFolder(),
+                                       .LibraryFolder = platform::MediaLibraryFolder(),
                                        .OpenPage = [this](const std::string& address) { OpenPage(address); },
                                        .HelpAddress = m_global->HelpUrl() + "watermark.html"});
   dialog.exec();

@@ -102,7 +102,8 @@ class TfrmMain : public QWidget {
   void ShowTrim();
   void ShowWaterMark();
   // The row the editing dialogs work on: the selected one, else the first
-  // one, which is then selected; -1 for an empty list.
+  // one, which is then selected; the preview stops for it. -1 for an empty
+  // list or a window shutting down.
   int RowToEdit();
   void OpenPage(const std::string& address);
 

@@ -65,7 +65,6 @@ TfrmCrop::TfrmCrop(const app::TGlobalObject& global, TlvFilesRecord& record, QWi
   // Sized before the window first shows, so that it is made at its fixed
   // size (without this, X11 showed it at the default 100 x 30).
   adjustSize();
-  if (!m_player.AVLibLoaded()) m_player.LoadAVLib(platform::ProgramFolder() + "LibAV");
   m_player.SetOnFileOpen([this](component::TFFBaseComponent*, std::int64_t duration, int frameWidth,
                                 int frameHeight, int& screenWidth, int& screenHeight) {
     FileOpened(duration, frameWidth, frameHeight, screenWidth, screenHeight);
@@ -298,7 +297,7 @@ void TfrmCrop::OpenFile() {
 
   m_takeFrames = true;
   m_stopped = false;
-  const bool loaded = m_player.AVLibLoaded() || m_player.LoadAVLib(platform::ProgramFolder() + "LibAV");
+  const bool loaded = m_player.AVLibLoaded() || m_player.LoadAVLib(platform::MediaLibraryFolder());
   m_opening = true;
   const bool opened = loaded && m_player.Open(m_record.SourceFile, nullptr, false);
   m_opening = false;

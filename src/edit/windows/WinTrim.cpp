@@ -67,7 +67,6 @@ TfrmTrim::TfrmTrim(const app::TGlobalObject& global, QWidget* parent) : QDialog(
   // Sized before the window first shows, so that it is made at its fixed
   // size (without this, X11 showed it at the default 100 x 30).
   adjustSize();
-  if (!m_player.AVLibLoaded()) m_player.LoadAVLib(platform::ProgramFolder() + "LibAV");
 
   m_player.SetOnFileOpen([this](component::TFFBaseComponent*, std::int64_t duration, int, int, int& screenWidth,
                                 int& screenHeight) { FileOpened(duration, screenWidth, screenHeight); });
@@ -214,7 +213,7 @@ void TfrmTrim::showEvent(QShowEvent* event) {
   edtTrimLength->clear();
   ShowStopped();
   if (!m_record) return;
-  if (!m_player.AVLibLoaded() && !m_player.LoadAVLib(platform::ProgramFolder() + "LibAV")) {
+  if (!m_player.AVLibLoaded() && !m_player.LoadAVLib(platform::MediaLibraryFolder())) {
     lblTime->setText(QString::fromStdString(m_player.LastErrMsg()));
     return;
   }
