@@ -52,6 +52,13 @@ void TTrackBar2::SetPosition(TThumb thumb, int position) {
   emit Changed();
 }
 
+void TTrackBar2::MoveActiveThumbTo(int position) {
+  if (m_active == TThumb::Lower)
+    SetPositionL(std::min(position, m_positionU));
+  else
+    SetPositionU(std::max(position, m_positionL));
+}
+
 void TTrackBar2::SetActiveThumb(TThumb thumb) {
   if (m_active == thumb) return;
   m_active = thumb;
@@ -150,11 +157,7 @@ void TTrackBar2::mousePressEvent(QMouseEvent* event) {
                        (std::abs(at.x() - centreU) == std::abs(at.x() - centreL) && at.x() >= centreU);
     SetActiveThumb(upper ? TThumb::Upper : TThumb::Lower);
     m_dragging = true;
-    const int position = PositionAt(at.x());
-    if (upper)
-      SetPositionU(std::max(position, m_positionL));
-    else
-      SetPositionL(std::min(position, m_positionU));
+    MoveActiveThumbTo(PositionAt(at.x()));
   }
   emit MousePressed(event->button(), event->modifiers(), at.x(), at.y());
   event->accept();
@@ -162,13 +165,7 @@ void TTrackBar2::mousePressEvent(QMouseEvent* event) {
 
 void TTrackBar2::mouseMoveEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
-  if (m_dragging && (event->buttons() & Qt::LeftButton)) {
-    const int position = PositionAt(at.x());
-    if (m_active == TThumb::Upper)
-      SetPositionU(std::max(position, m_positionL));
-    else
-      SetPositionL(std::min(position, m_positionU));
-  }
+  if (m_dragging && (event->buttons() & Qt::LeftButton)) MoveActiveThumbTo(PositionAt(at.x()));
   emit MouseMoved(event->buttons(), event->modifiers(), at.x(), at.y());
   event->accept();
 }
@@ -189,14 +186,8 @@ void TTrackBar2::keyPressEvent(QKeyEvent* event) {
     return;
   }
   const int step = (event->modifiers() & Qt::ShiftModifier) ? m_pageStep : m_singleStep;
-  // A thumb stops at the other one: the keys never turn the range over.
   const int before = PositionOf(m_active);
-  int target = before + direction * step;
-  if (m_active == TThumb::Lower)
-    target = std::min(target, m_positionU);
-  else
-    target = std::max(target, m_positionL);
-  SetPosition(m_active, target);
+  MoveActiveThumbTo(before + direction * step);
   if (PositionOf(m_active) != before) emit Stepped(m_active);
   event->accept();
 }

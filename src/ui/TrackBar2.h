@@ -100,6 +100,9 @@ class TTrackBar2 : public QWidget {
 
  private:
   void SetPosition(TThumb thumb, int position);
+  // The active thumb to `position`, but not past the other thumb: the range
+  // never turns over.
+  void MoveActiveThumbTo(int position);
   int& PositionOf(TThumb thumb) { return thumb == TThumb::Lower ? m_positionL : m_positionU; }
 
   int m_minimum = 0;
