@@ -11,5 +11,6 @@ constexpr int BgrGreen(int bgr) { return (bgr >> 8) & 0xFF; }
 constexpr int BgrBlue(int bgr) { return (bgr >> 16) & 0xFF; }
 
 inline QColor BgrColor(int bgr) { return QColor(BgrRed(bgr), BgrGreen(bgr), BgrBlue(bgr)); }
+inline int BgrOf(const QColor& colour) { return colour.blue() << 16 | colour.green() << 8 | colour.red(); }
 
 }  // namespace reelsmith::ui

@@ -4,6 +4,8 @@
 #include <QPalette>
 #include <QPixmap>
 
+#include "ui/BgrColor.h"
+
 namespace reelsmith::edit::windows {
 namespace {
 
@@ -21,15 +23,13 @@ constexpr TNamedColor kListed[] = {
     {"Money Green", 0xC0DCC0}, {"Sky Blue", 0xF0CAA6}, {"Cream", 0xF0FBFF}, {"Medium Gray", 0xA4A0A0},
 };
 
-QColor ToQColor(int value) { return QColor(value & 0xFF, value >> 8 & 0xFF, value >> 16 & 0xFF); }
-int FromQColor(const QColor& colour) { return colour.blue() << 16 | colour.green() << 8 | colour.red(); }
 
 QIcon Swatch(int value) {
   QPixmap picture(14, 14);
   picture.fill(Qt::transparent);
   QPainter painter(&picture);
   painter.setPen(Qt::black);
-  painter.setBrush(ToQColor(value));
+  painter.setBrush(ui::BgrColor(value));
   painter.drawRect(0, 0, 13, 13);
   return QIcon(picture);
 }
@@ -49,7 +49,7 @@ TColorBox::TColorBox(QWidget* parent) : QComboBox(parent) {
                  {"Highlight", QPalette::Highlight},    {"Highlighted Text", QPalette::HighlightedText},
                  {"Tool Tip", QPalette::ToolTipBase},   {"Tool Tip Text", QPalette::ToolTipText}};
   for (const auto& colour : desktop) {
-    const int value = FromQColor(palette.color(QPalette::Active, colour.role));
+    const int value = ui::BgrOf(palette.color(QPalette::Active, colour.role));
     addItem(Swatch(value), colour.name, value);
   }
   connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {

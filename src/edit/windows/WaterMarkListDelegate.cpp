@@ -5,11 +5,10 @@
 #include <QPixmap>
 
 #include "edit/FilesRecord.h"
+#include "ui/BgrColor.h"
 
 namespace reelsmith::edit::windows {
 namespace {
-
-QColor ColorOf(int value) { return QColor(value & 0xFF, value >> 8 & 0xFF, value >> 16 & 0xFF); }
 
 constexpr int kPictureSide = 14;
 
@@ -56,11 +55,11 @@ void TWaterMarkListDelegate::paint(QPainter* painter, const QStyleOptionViewItem
                                    const QModelIndex& index) const {
   painter->save();
   const QRect row = option.rect;
-  painter->fillRect(row, ColorOf(kBackground));
+  painter->fillRect(row, ui::BgrColor(kBackground));
   if (option.state & QStyle::State_Selected) {
     const QRect field = row.adjusted(2, 2, -2, -2);
-    painter->fillRect(field, ColorOf(kSelectedBackground));
-    painter->setPen(ColorOf(kSelectedFrame));
+    painter->fillRect(field, ui::BgrColor(kSelectedBackground));
+    painter->setPen(ui::BgrColor(kSelectedFrame));
     painter->drawRect(field.adjusted(0, 0, -1, -1));
   }
   const int kind = index.data(Qt::UserRole).toInt();
