@@ -1,5 +1,6 @@
 #include "ui/PreviewPane.h"
 #include "ui/NamedControls.h"
+#include "ui/SoundControls.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,7 +24,6 @@ namespace reelsmith::ui {
 namespace {
 
 constexpr char kIdleTime[] = "00:00:00";
-constexpr int kVolumeMaximum = 128;
 constexpr std::int64_t kMicroseconds = 1'000'000;
 
 QString TimeOf(std::int64_t microseconds) {
@@ -49,14 +49,9 @@ TPreviewPane::TPreviewPane(QWidget* parent, player::TDORirude& player, THost hos
   imgbtnNext = AddButton(buttons, "imgbtnNext", "Next", TGlyph::Next);
   imgbtnSnap = AddButton(buttons, "imgbtnSnap", "Snapshot", TGlyph::Snapshot);
   buttons->addStretch(1);
-  imgbtnMute = AddButton(buttons, "imgbtnMute", "Mute", TGlyph::Mute);
-  trcVolume = new TTrackBar(this);
-  trcVolume->setObjectName("trcVolume");
-  trcVolume->setAccessibleName("Volume");
-  trcVolume->setToolTip("Volume");
-  trcVolume->setRange(0, kVolumeMaximum);
-  trcVolume->setFixedWidth(90);
-  buttons->addWidget(trcVolume);
+  m_sound = new TSoundControls(this, m_player, m_host.SettingsIniPath);
+  buttons->addWidget(m_sound->MuteButton());
+  buttons->addWidget(m_sound->VolumeBar());
 
   // Both labels keep the width of the idle text, so that the position bar
   // keeps its width (its maximum) while a file plays.
@@ -97,10 +92,8 @@ TPreviewPane::TPreviewPane(QWidget* parent, player::TDORirude& player, THost hos
   connect(imgbtnPre, &QToolButton::clicked, this, &TPreviewPane::Previous);
   connect(imgbtnNext, &QToolButton::clicked, this, &TPreviewPane::Next);
   connect(imgbtnSnap, &QToolButton::clicked, this, &TPreviewPane::Snapshot);
-  connect(imgbtnMute, &QToolButton::pressed, this, &TPreviewPane::ToggleMute);
   connect(trcPreview, &QSlider::sliderPressed, this, &TPreviewPane::PositionBarPressed);
   connect(trcPreview, &QSlider::sliderReleased, this, &TPreviewPane::PositionBarReleased);
-  connect(trcVolume, &QSlider::valueChanged, this, &TPreviewPane::VolumeChanged);
   connect(m_host.List, &QAbstractItemView::clicked, this, &TPreviewPane::UpdatePreviousNext);
   // Rows come and go while a file plays (one at a time while adding).
   connect(m_host.Files, &QAbstractItemModel::rowsInserted, this, &TPreviewPane::UpdatePreviousNext);
@@ -261,8 +254,7 @@ void TPreviewPane::FileOpened(std::int64_t duration, int frameWidth, int frameHe
   trcPreview->setSingleStep(1);
   trcPreview->setMaximum(trcPreview->width());
   trcPreview->setEnabled(duration > 0);
-  m_player.SetAudioVolume(trcVolume->value());
-  m_player.SetMute(app::ReadSetting(m_host.SettingsIniPath(), app::settings::kMute) == 1);
+  m_sound->ApplyToPlayer();
   m_seeking = true;
   trcPreview->setValue(0);
   m_seeking = false;
@@ -304,34 +296,12 @@ void TPreviewPane::PositionBarReleased() {
   });
 }
 
-void TPreviewPane::VolumeChanged(int volume) {
-  m_player.SetAudioVolume(volume);
-  app::WriteSetting(m_host.SettingsIniPath(), app::settings::kVolume, volume);
-}
-
 void TPreviewPane::ReadVolumeAndMute() {
-  const std::string ini = m_host.SettingsIniPath();
-  {
-    const QSignalBlocker quiet(trcVolume);
-    trcVolume->setValue(app::ReadVolume(ini));
-  }
-  m_player.SetAudioVolume(trcVolume->value());
-  m_muted = app::ReadSetting(ini, app::settings::kMute) == 1;
-  m_player.SetMute(m_muted);
-  ShowMuteState();
+  m_sound->ReadSettings();
+  m_sound->ApplyToPlayer();
 }
 
-void TPreviewPane::ToggleMute() {
-  m_muted = !m_muted;
-  m_player.SetMute(m_muted);
-  app::WriteSetting(m_host.SettingsIniPath(), app::settings::kMute, m_muted ? 1 : 0);
-  ShowMuteState();
-}
-
-void TPreviewPane::ShowMuteState() {
-  imgbtnMute->setIcon(GlyphIcon(m_muted ? TGlyph::Muted : TGlyph::Mute));
-  imgbtnMute->setToolTip(m_muted ? "Muted" : "Mute");
-}
+void TPreviewPane::ToggleMute() { m_sound->ToggleMute(); }
 
 void TPreviewPane::Snapshot() {
   const engine::TBitmap& frame = m_player.CurrentFrame();

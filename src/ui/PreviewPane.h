@@ -24,6 +24,7 @@ namespace reelsmith::ui {
 class TFileListModel;
 class TFileListView;
 class TPlayerPanel;
+class TSoundControls;
 
 class TPreviewPane : public QWidget {
   Q_OBJECT
@@ -86,7 +87,6 @@ class TPreviewPane : public QWidget {
   // The index of the last selected row, 0 when none is.
   int SelectedIndex() const;
   void ShowStoppedButtons();
-  void ShowMuteState();
 
   // The player's events.
   void FileOpened(std::int64_t duration, int frameWidth, int frameHeight, int& screenWidth, int& screenHeight);
@@ -96,7 +96,6 @@ class TPreviewPane : public QWidget {
   // The position bar's press and release.
   void PositionBarPressed();
   void PositionBarReleased();
-  void VolumeChanged(int volume);
 
   player::TDORirude& m_player;
   THost m_host;
@@ -105,7 +104,6 @@ class TPreviewPane : public QWidget {
   bool m_paused = false;
   bool m_seeking = false;  // the user holds the position bar, or a seek by it settles
   bool m_autoPlayAfterAdd = false;
-  bool m_muted = false;
   std::int64_t m_mediaDuration = 0;  // microseconds, of the file last opened
   std::int64_t m_position = 0;       // microseconds, as last reported
 
@@ -117,11 +115,10 @@ class TPreviewPane : public QWidget {
   QToolButton* imgbtnStop = nullptr;
   QToolButton* imgbtnNext = nullptr;
   QToolButton* imgbtnSnap = nullptr;
-  QToolButton* imgbtnMute = nullptr;
   QLabel* lblTime = nullptr;
   QLabel* lblPTS = nullptr;
   TTrackBar* trcPreview = nullptr;
-  TTrackBar* trcVolume = nullptr;
+  TSoundControls* m_sound = nullptr;  // the mute button and the volume bar
 };
 
 }  // namespace reelsmith::ui

@@ -27,6 +27,7 @@
 #include "ui/BgrColor.h"
 #include "ui/BitmapImage.h"
 #include "ui/NamedControls.h"
+#include "ui/SoundControls.h"
 #include "ui/TrackBar.h"
 
 namespace reelsmith::edit::windows {
@@ -36,7 +37,6 @@ constexpr std::int64_t kMicroseconds = 1'000'000;
 constexpr char kIdleTime[] = "00:00:00";
 // Behind both pictures (blue * 65536 + green * 256 + red).
 constexpr int kPictureFill = 15780518;
-constexpr int kVolumeMaximum = 128;
 constexpr int kMinimum = TRectTracker::kMinimumSize;
 
 // The hidden zoom list's items and the record's words for them.
@@ -119,21 +119,15 @@ void TfrmCrop::CreateControls() {
   imgbtnPlay = ui::PlayerButton(this, "imgbtnPlay", "Play", ui::TGlyph::Play);
   imgbtnpause = ui::PlayerButton(this, "imgbtnpause", "Pause", ui::TGlyph::Pause);
   imgbtnStop = ui::PlayerButton(this, "imgbtnStop", "Stop", ui::TGlyph::Stop);
-  imgbtnMute = ui::PlayerButton(this, "imgbtnMute", "Mute", ui::TGlyph::Mute);
-  trcVolume = new ui::TTrackBar(this);
-  trcVolume->setObjectName("trcVolume");
-  trcVolume->setAccessibleName("Volume");
-  trcVolume->setToolTip("Volume");
-  trcVolume->setRange(0, kVolumeMaximum);
-  trcVolume->setFixedWidth(90);
+  m_sound = new ui::TSoundControls(this, m_player, [this] { return m_global.SettingsIniPath(); });
   auto* player = new QHBoxLayout;
   for (QToolButton* button : {imgbtnPlay, imgbtnpause, imgbtnStop}) player->addWidget(button);
   player->addWidget(lblTime);
   player->addWidget(trcPreview, 1);
   player->addWidget(lblPTS);
   player->addSpacing(8);
-  player->addWidget(imgbtnMute);
-  player->addWidget(trcVolume);
+  player->addWidget(m_sound->MuteButton());
+  player->addWidget(m_sound->VolumeBar());
 
   pageEdit = new QTabWidget(this);
   pageEdit->setObjectName("pageEdit");
@@ -168,8 +162,6 @@ void TfrmCrop::CreateControls() {
   connect(imgbtnPlay, &QToolButton::clicked, this, &TfrmCrop::PlayClick);
   connect(imgbtnpause, &QToolButton::clicked, this, &TfrmCrop::PauseClick);
   connect(imgbtnStop, &QToolButton::clicked, this, &TfrmCrop::StopClick);
-  connect(imgbtnMute, &QToolButton::pressed, this, &TfrmCrop::ToggleMute);
-  connect(trcVolume, &QSlider::valueChanged, this, &TfrmCrop::VolumeChanged);
   connect(trcPreview, &QSlider::sliderPressed, this, [this] { m_seeking = true; });
   connect(trcPreview, &QSlider::sliderReleased, this, &TfrmCrop::PositionBarReleased);
 }
@@ -283,15 +275,9 @@ void TfrmCrop::showEvent(QShowEvent* event) {
 }
 
 void TfrmCrop::OpenFile() {
-  const std::string& ini = m_global.SettingsIniPath();
   // An unknown zoom word selects no item, and "Ok" then leaves it.
   cmbZoom->setCurrentIndex(m_record.ZoomMode == "full" ? kZoomFull : m_record.ZoomMode == "lbox" ? kZoomLetterbox : -1);
-  {
-    const QSignalBlocker quiet(trcVolume);
-    trcVolume->setValue(app::ReadVolume(ini));
-  }
-  m_muted = app::ReadSetting(ini, app::settings::kMute) == 1;
-  ShowMuteState();
+  m_sound->ReadSettings();
   imgPreview->SetPicture({});
   imgOutput->SetPicture({});
 
@@ -385,8 +371,7 @@ void TfrmCrop::FileOpened(std::int64_t duration, int frameWidth, int frameHeight
   lblPTS->setText(TimeOf(m_duration));
   trcPreview->setMaximum(trcPreview->width());
   trcPreview->setEnabled(m_duration > 0);
-  m_player.SetAudioVolume(trcVolume->value());
-  m_player.SetMute(m_muted);
+  m_sound->ApplyToPlayer();
   m_seeking = true;
   trcPreview->setValue(0);
   m_seeking = false;
@@ -617,23 +602,6 @@ void TfrmCrop::PositionBarReleased() {
   QTimer::singleShot(kSeekSettleMs, this, [this] {
     if (!trcPreview->isSliderDown()) m_seeking = false;
   });
-}
-
-void TfrmCrop::VolumeChanged(int volume) {
-  m_player.SetAudioVolume(volume);
-  app::WriteSetting(m_global.SettingsIniPath(), app::settings::kVolume, volume);
-}
-
-void TfrmCrop::ToggleMute() {
-  m_muted = !m_muted;
-  m_player.SetMute(m_muted);
-  app::WriteSetting(m_global.SettingsIniPath(), app::settings::kMute, m_muted ? 1 : 0);
-  ShowMuteState();
-}
-
-void TfrmCrop::ShowMuteState() {
-  imgbtnMute->setIcon(ui::GlyphIcon(m_muted ? ui::TGlyph::Muted : ui::TGlyph::Mute));
-  imgbtnMute->setToolTip(m_muted ? "Muted" : "Mute");
 }
 
 }  // namespace reelsmith::edit::windows

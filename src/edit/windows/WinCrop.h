@@ -39,6 +39,7 @@ struct TlvFilesRecord;
 }
 
 namespace reelsmith::ui {
+class TSoundControls;
 class TTrackBar;
 }
 
@@ -114,9 +115,6 @@ class TfrmCrop : public QDialog {
   void StopClick();
   void ShowStopped();
   void PositionBarReleased();
-  void VolumeChanged(int volume);
-  void ToggleMute();
-  void ShowMuteState();
 
   const app::TGlobalObject& m_global;
   TlvFilesRecord& m_record;
@@ -130,7 +128,6 @@ class TfrmCrop : public QDialog {
   bool m_pictureLoaded = false;  // it has video: crop and effects came from the record
   bool m_stopped = true;
   bool m_seeking = false;  // the position bar is held, or its seek settles
-  bool m_muted = false;
   bool m_marginsFromMouse = false;  // the tracker sets the spin edits
   std::int64_t m_duration = 0;      // microseconds
   QSize m_sourceSize;               // SrcWidth x SrcHeight
@@ -179,9 +176,8 @@ class TfrmCrop : public QDialog {
   QToolButton* imgbtnPlay = nullptr;
   QToolButton* imgbtnpause = nullptr;
   QToolButton* imgbtnStop = nullptr;
-  QToolButton* imgbtnMute = nullptr;
   ui::TTrackBar* trcPreview = nullptr;
-  ui::TTrackBar* trcVolume = nullptr;
+  ui::TSoundControls* m_sound = nullptr;  // the mute button and the volume bar
   QLabel* lblTime = nullptr;
   QLabel* lblPTS = nullptr;
   QTimer* Timer1 = nullptr;
